@@ -1,0 +1,177 @@
+#include "core/PluginProcessor.h"
+#include "core/Alerts.h"
+#include "core/MessageOverlay.h"
+#include "core/ProgressOverlay.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/PluginEditor.h"
+#include "mainwindow/PreviewPlayer.h"
+#include "dialogs/AttributesManager.h"
+#include "dialogs/ExtensionsManager.h"
+#include "dialogs/MissingFilesWindow.h"
+#include "dialogs/NewFilesDialog.h"
+#include "dialogs/Preferences.h"
+
+juce::StringPairArray& openPreviewFilesByInstance()
+{
+    static juce::StringPairArray table (true);
+    return table;
+}
+
+SablecordAudioProcessor::SablecordAudioProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    lookAndFeel = std::make_unique<myLookAndFeelClass>();
+
+    chooseDefaultTypeface();
+
+    playAtFilePitch = true;
+    instanceId = makeInstanceId();
+
+    databaseReady = false;
+    newFilesDialog = "1";
+    playerHandlesLoopEnd = 1;
+    keepLoopOnNextLoad = true;
+
+    allStates = std::make_unique<juce::XmlElement> ("ALLSTATES");
+    toggleButtonsState = std::make_unique<juce::XmlElement> ("TOGGLEBTNSSTATE");
+
+    previewGain = 1.0;
+    searchFileResult = "00";
+    mainTableColumns = std::make_unique<juce::StringArray>();
+    selectedIds = std::make_unique<juce::StringArray>();
+    favorites = std::make_unique<juce::StringArray>();
+
+    readSettings();
+
+    if (! databaseReady)
+        askForDatabase();
+
+    if (! fontAvailable)
+        Alerts::showAsync ("Larkspindleton uses \"Arial Unicode MS\" font, to support wide range of symbols.\n\n"
+                           "Please, install \"Arial Unicode MS\" font into your system!",
+                           {}, "OK");
+
+    formatManager.registerBasicFormats();
+    previewFileSampleRate = 0;
+}
+
+SablecordAudioProcessor::~SablecordAudioProcessor()
+{
+    openPreviewFilesByInstance().remove (juce::StringRef (instanceId));
+    transportSource.setSource (nullptr);
+    readerSource.reset();
+    // The player and the keyboard use the look and feel; they go before it.
+    thumbnailComp.reset();
+    keyboardComponent.reset();
+    keyboardToggleButton.reset();
+    messageBox.reset();
+    progressOverlay.reset();
+    missingFilesWindow.reset();
+    newFilesWindow.reset();
+    preferencesWindow.reset();
+    extensionsManagerWindow.reset();
+    attributesManagerWindow.reset();
+    previewThread.stopThread (2000);
+    lookAndFeel.reset();
+}
+
+void SablecordAudioProcessor::chooseDefaultTypeface()
+{
+    fontAvailable = true;
+    isAdmin = true;
+
+    auto installed = juce::Font::findAllTypefaceNames();
+    auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    if (installed.contains ("Arial Unicode MS"))
+    {
+        defaultLook.setDefaultSansSerifTypefaceName ("Arial Unicode MS");
+        return;
+    }
+
+    fontAvailable = false;
+
+    // Debian ships no Arial; Liberation Sans has the same metrics. Never name a missing family:
+    // the framework would draw no text at all.
+    for (auto* name : { "Arial", "Liberation Sans" })
+    {
+        if (installed.contains (name))
+        {
+            defaultLook.setDefaultSansSerifTypefaceName (name);
+            return;
+        }
+    }
+}
+
+juce::String SablecordAudioProcessor::makeInstanceId()
+{
+    static const char* const alphabet = "QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm";
+    juce::Random random;
+    random.setSeedRandomly();
+
+    juce::String id;
+
+    for (int i = 0; i < 5; ++i)
+        id += juce::String::charToString ((juce::juce_wchar) alphabet[random.nextInt (52)]);
+
+    return id;
+}
+
+//==============================================================================
+const juce::String SablecordAudioProcessor::getName() const  { return "Larkspindleton"; }
+bool SablecordAudioProcessor::acceptsMidi() const            { return true; }
+bool SablecordAudioProcessor::producesMidi() const           { return false; }
+bool SablecordAudioProcessor::isMidiEffect() const           { return false; }
+double SablecordAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+int SablecordAudioProcessor::getNumPrograms()                                { return 1; }
+int SablecordAudioProcessor::getCurrentProgram()                             { return 0; }
+void SablecordAudioProcessor::setCurrentProgram (int)                        {}
+const juce::String SablecordAudioProcessor::getProgramName (int)             { return {}; }
+void SablecordAudioProcessor::changeProgramName (int, const juce::String&)   {}
+
+bool SablecordAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet().size() <= 2;
+}
+
+bool SablecordAudioProcessor::hasEditor() const
+{
+    return databaseReady;
+}
+
+juce::AudioProcessorEditor* SablecordAudioProcessor::createEditor()
+{
+    return databaseReady ? new SablecordProcessorEditor (*this) : nullptr;
+}
+
+//==============================================================================
+void SablecordAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    transportSource.prepareToPlay (samplesPerBlock, sampleRate);
+}
+
+void SablecordAudioProcessor::releaseResources()
+{
+    transportSource.releaseResources();
+}
+
+void SablecordAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+}
+
+void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock&)
+{
+}
+
+void SablecordAudioProcessor::setStateInformation (const void*, int)
+{
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SablecordAudioProcessor();
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <atomic>
+#include <memory>
+
+class myLookAndFeelClass;
+class myThumbnailComp;
+class MessageClass;
+class ProgressBarContainerClass;
+class myTooltip;
+class AttributesWindow_Container_Class;
+class Extensions_Container_Class;
+class Preferences_Class;
+class NewFiles_Container_Class;
+class SearchFiles_Container_Class;
+
+// A table of text rows: catalogue rows, attribute rows, extension sets and the like.
+using TextRows = juce::OwnedArray<juce::StringArray>;
+
+// Which file each live instance previews, keyed by instance id (case-insensitive keys).
+juce::StringPairArray& openPreviewFilesByInstance();
+
+class SablecordAudioProcessor : public juce::AudioProcessor
+{
+public:
+    SablecordAudioProcessor();
+    ~SablecordAudioProcessor() override;
+
+    //==============================================================================
+    // Host-facing identity and processing
+    const juce::String getName() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    double getTailLengthSeconds() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Settings store and the choice of the catalogue database (core/Settings.cpp)
+    void readSettings();
+    void askForDatabase();
+    bool openExistingDatabase();
+    bool createNewDatabase();
+    void saveLibraryLastSearchSetting (bool reset);
+    void saveNewFilesDialogSetting();
+    // A new catalogue's file name always ends in ".db" (any other extension is replaced).
+    static juce::String databasePathForNewFile (const juce::String& chosenPath);
+
+    // Catalogue file (catalogue/CatalogueFile.cpp)
+    bool createDatabaseTables();
+    int checkDatabase();
+
+    // In-memory catalogue loaders (catalogue/CatalogueLoaders.cpp)
+    void loadCatalogueRows();
+    void loadMainTableColumns();
+    void loadAttributes();
+    void loadExtensionSets();
+
+    //==============================================================================
+    // Members, in the order every window and job relies on.
+    std::unique_ptr<myLookAndFeelClass> lookAndFeel;
+    double previewFileSampleRate = 0;
+    juce::AudioFormatManager formatManager;
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioTransportSource transportSource;
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<juce::DrawableButton> keyboardToggleButton;
+    juce::TimeSliceThread previewThread { "audio file preview" };
+    std::unique_ptr<myThumbnailComp> thumbnailComp;
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
+    double noteStartPosition = 0;
+    int currentNote = 0;
+    std::unique_ptr<MessageClass> messageBox;
+    std::unique_ptr<AttributesWindow_Container_Class> attributesManagerWindow;
+    std::unique_ptr<Extensions_Container_Class> extensionsManagerWindow;
+    std::unique_ptr<Preferences_Class> preferencesWindow;
+    std::unique_ptr<NewFiles_Container_Class> newFilesWindow;
+    std::unique_ptr<SearchFiles_Container_Class> missingFilesWindow;
+    std::unique_ptr<ProgressBarContainerClass> progressOverlay;
+    myTooltip* statusTooltip = nullptr; // owned by the editor
+    juce::String instanceId;
+    juce::String selectedDiskButton;
+    juce::String databasePath;
+    juce::String libraryFolder;
+    juce::String libraryLastSearch;
+    juce::String newFilesDialog { "1" };
+    juce::String currentFileInThumb;
+    juce::String currentFileDuration;
+    std::unique_ptr<juce::XmlElement> allStates;
+    juce::String editorSize { "1100, 700" };
+    juce::String tableHeaderState;
+    juce::String selectedRowIds;
+    int selectedTab = 0;
+    juce::String selectedDisk;
+    juce::String selectedFavFolder;
+    juce::String fileBrowserOpenness;
+    juce::String propertyPanelOpenness;
+    bool selectFromBrowser = false;
+    juce::String logicalOrAnd { "OR" };
+    double volumeDb = 0.0;
+    bool isLoop = true;
+    int rootKey = 60;
+    bool lockCurrentFile = false;
+    bool showKeys = true;
+    juce::String selectedSearch { "All attributes" };
+    juce::String searchString;
+    bool fromSearch = false;
+    std::unique_ptr<juce::XmlElement> toggleButtonsState;
+    TextRows discStates;
+    int leftSizeBar = 210;
+    int midSizeBar = 100;
+    int rightSizeBar = 210;
+    int favSizeBar = 300;
+    int leftSizeBar2 = 800;
+    int midSizeBar2 = 480;
+    int rightSizeBar2 = 590;
+    int favSizeBar2 = 300;
+    double loopStart = 0;
+    double loopEnd = 0;
+    double selectionStart = 0;
+    double selectionEnd = 0;
+    double selectionLength = 0;
+    bool isSelected = false;
+    juce::String stateDatabasePath;
+    double verticalScroll = 0;
+    bool databaseReady = false;
+    // Refresh flags: set by jobs on their own threads, read by timers on the message thread.
+    std::atomic<bool> tableNeedsRefresh { false };
+    std::atomic<bool> filtersNeedRefresh { false };
+    std::atomic<bool> searchNeedsRefresh { false };
+    bool acceptFileDrop = true;
+    bool browserAddPending = false;
+    std::atomic<bool> wildcardChanged { false };
+    std::atomic<bool> rowsNeedReload { false };
+    bool searchAllAttributes = false;
+    std::atomic<bool> columnsChanged { false };
+    bool midiControlsTransport = false;
+    double previewGain = 1.0;
+    int playerHandlesLoopEnd = 1;
+    bool playAtFilePitch = true;
+    bool keepLoopOnNextLoad = true;
+    TextRows shownRows;
+    TextRows allRows;
+    std::unique_ptr<juce::StringArray> mainTableColumns;
+    TextRows selectionPropertyRows;
+    TextRows attributeRows;
+    TextRows extensionSetRows;
+    std::unique_ptr<juce::StringArray> selectedIds;
+    TextRows newFilePropertyRows;
+    TextRows newFiles;
+    TextRows missingFiles;
+    TextRows filterSelections;
+    TextRows selectedFilterEntries;
+    TextRows filterValueIndex;
+    TextRows searchValueIndex;
+    TextRows comboValueLists;
+    TextRows filterSectionValues;
+    TextRows filterSectionCounts;
+    std::unique_ptr<juce::StringArray> favorites;
+    juce::String audioWildcard;
+    juce::String searchFileResult { "00" };
+    bool fontAvailable = true;
+    bool isAdmin = true;
+
+private:
+    void chooseDefaultTypeface();
+    static juce::String makeInstanceId();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordAudioProcessor)
+};

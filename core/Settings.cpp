@@ -1,0 +1,178 @@
+#include "core/PluginProcessor.h"
+#include "core/Alerts.h"
+#include "platform/Display.h"
+#include "platform/SettingsStore.h"
+
+namespace
+{
+    const char* const dbPathValue = "databasepath";
+    const char* const libraryFolderValue = "libraryfolder";
+    const char* const lastSearchValue = "liblastsearch";
+    const char* const newFilesDialogValue = "newfilesdialog";
+
+    bool isAbsolutePath (const juce::String& path) { return path.startsWithChar ('/'); }
+
+    // A value, or the default written in its place when it is missing.
+    juce::String readOrWriteDefault (const platform::SettingsStore& store, const char* name, const juce::String& fallback)
+    {
+        if (auto value = store.read (name))
+            return *value;
+
+        store.write (name, fallback);
+        return fallback;
+    }
+
+    bool writeSetting (const char* name, const juce::String& value)
+    {
+        platform::SettingsStore store;
+        return store.create() && store.write (name, value);
+    }
+
+    juce::File documentsFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    }
+}
+
+void SablecordAudioProcessor::readSettings()
+{
+    platform::SettingsStore store;
+
+    if (! store.exists() && store.create())
+    {
+        store.write (dbPathValue, {});
+        store.write (libraryFolderValue, {});
+        store.write (lastSearchValue, {});
+        store.write (newFilesDialogValue, "1");
+        databaseReady = false;
+    }
+
+    libraryFolder = readOrWriteDefault (store, libraryFolderValue, {});
+
+    if (! juce::File::isAbsolutePath (libraryFolder) || ! juce::File (libraryFolder).isDirectory())
+        libraryFolder = "<not selected>";
+
+    libraryLastSearch = readOrWriteDefault (store, lastSearchValue, {});
+    newFilesDialog = readOrWriteDefault (store, newFilesDialogValue, "1") == "1" ? "1" : "0";
+
+    if (auto path = store.read (dbPathValue))
+    {
+        databasePath = *path;
+
+        // Never let the check create a file at a path the user did not choose.
+        if (! isAbsolutePath (databasePath) || ! juce::File (databasePath).existsAsFile())
+            databaseReady = false;
+        else if (auto result = checkDatabase(); result == 1)
+            databaseReady = true;
+        else if (result == 11)
+            databaseReady = false;
+    }
+    else
+    {
+        databaseReady = false;
+        store.write (dbPathValue, {});
+    }
+}
+
+void SablecordAudioProcessor::askForDatabase()
+{
+    isAdmin = platform::SettingsStore().isWritable();
+
+    // Nobody can answer without a display: as if the question was closed, and the chooser cancelled.
+    if (! platform::canShowWindows())
+        return;
+
+    auto answer = juce::AlertWindow::showOkCancelBox (
+        juce::MessageBoxIconType::NoIcon,
+        "Before using Larkspindleton create new or load existing database",
+        isAdmin ? juce::String()
+                : juce::String ("You should have admin permissions to save the database path correctly! "
+                                "Otherwise, this dialog will pop-up each time when you load the plugin!"),
+        "Create New Database", "Load Existing Database", nullptr, nullptr);
+
+    if (answer)
+        createNewDatabase();
+    else
+        openExistingDatabase();
+}
+
+bool SablecordAudioProcessor::openExistingDatabase()
+{
+    if (! platform::canShowWindows())
+        return true;
+
+    juce::FileChooser chooser ("Choose a database file to open...", documentsFolder(), "*.db");
+
+    if (! chooser.browseForFileToOpen())
+        return true;
+
+    auto previousPath = databasePath;
+    databasePath = chooser.getResult().getFullPathName();
+
+    switch (checkDatabase())
+    {
+        case 11:
+            Alerts::showAsync ("Database, you trying to choose, is invalid!", {}, "OK");
+            databasePath = previousPath;
+            return true;
+
+        case 1:
+            databaseReady = false;
+            databaseReady = writeSetting (dbPathValue, databasePath);
+            return false;
+
+        default:
+            return false;
+    }
+}
+
+juce::String SablecordAudioProcessor::databasePathForNewFile (const juce::String& chosenPath)
+{
+    auto nameStart = chosenPath.lastIndexOfChar ('/') + 1;
+    auto dot = chosenPath.lastIndexOfChar ('.');
+    auto base = dot >= nameStart ? chosenPath.substring (0, dot) : chosenPath;
+    return base + ".db";
+}
+
+bool SablecordAudioProcessor::createNewDatabase()
+{
+    if (! platform::canShowWindows())
+        return true;
+
+    juce::FileChooser chooser ("Create new database...", documentsFolder(), "*.db");
+
+    if (! chooser.browseForFileToSave (true))
+        return true;
+
+    auto previousPath = databasePath;
+    auto previouslyReady = databaseReady;
+    databasePath = databasePathForNewFile (chooser.getResult().getFullPathName());
+
+    auto created = createDatabaseTables();
+
+    // Only a catalogue that passed its check becomes the database in use.
+    if (checkDatabase() != 1)
+    {
+        if (! created)
+            Alerts::showAsync ("Error while creating Database", "Go to Setting->Database Folder->Create New");
+
+        databasePath = previousPath;
+        databaseReady = previouslyReady;
+        return false;
+    }
+
+    writeSetting (dbPathValue, databasePath);
+    databaseReady = true;
+    return false;
+}
+
+void SablecordAudioProcessor::saveLibraryLastSearchSetting (bool reset)
+{
+    libraryLastSearch = reset ? juce::String ("0") : juce::String (juce::Time::currentTimeMillis());
+    writeSetting (lastSearchValue, libraryLastSearch);
+}
+
+void SablecordAudioProcessor::saveNewFilesDialogSetting()
+{
+    writeSetting (newFilesDialogValue, newFilesDialog);
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs, builds Release and starts the plug-in in the framework's standalone host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF
+cmake --build build -j"$(nproc)" --target Larkspindleton_VST Larkspindleton_Standalone
+
+exec ./build/Larkspindleton_artefacts/Release/Standalone/Larkspindleton

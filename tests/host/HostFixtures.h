@@ -1,0 +1,90 @@
+#pragma once
+
+// Fixtures for host tests: a scratch settings store and catalogue, made without the plug-in.
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <filesystem>
+
+namespace testhost
+{
+    namespace fs = std::filesystem;
+
+    inline fs::path makeScratchFolder()
+    {
+        std::random_device rd;
+        auto folder = fs::temp_directory_path() / ("lark-host-" + std::to_string (rd()) + std::to_string (rd()));
+        fs::create_directories (folder);
+        return folder;
+    }
+
+    inline bool createCatalogue (const fs::path& file)
+    {
+        static const char* schema =
+            "CREATE TABLE attTable (att_id TEXT PRIMARY KEY,att_name TEXT,type TEXT,items TEXT,in_filter BOOLEAN,in_table BOOLEAN,in_att BOOLEAN,in_search BOOLEAN );"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('file_name','File Name','text','0','1','1','1');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('full_path','Fullpath','static','0','1','1','1');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('file_size','File Size','static','0','1','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('type','Type','static','1','1','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('addition_time','Addition Time','static','0','1','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('duration','Duration','static','0','1','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('channels_count','Channels','static','0','0','1','1');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('bit_depth','Bit Depth','static','0','0','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('sample_rate','Sample Rate','static','0','0','1','0');"
+            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('comments','Comments','multitext','0','0','1','1');"
+            "CREATE TABLE mainTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,file_name TEXT,full_path TEXT,file_size TEXT,type TEXT,addition_time TEXT,duration TEXT,channels_count TEXT,bit_depth TEXT,sample_rate TEXT,comments TEXT );"
+            "CREATE TABLE favoritesTable (path TEXT );"
+            "CREATE TABLE exteTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,name TEXT,ext_array TEXT,type TEXT,enabled BOOLEAN );"
+            "INSERT INTO exteTable (name,ext_array,type,enabled) VALUES ('Audio','mp3,wav,ogg,flac,aif','audio','1');";
+
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open (file.c_str(), &db) == SQLITE_OK
+               && sqlite3_exec (db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close (db);
+        return ok;
+    }
+
+    // Points XDG_CONFIG_HOME at a scratch folder for the plug-in loaded in this process.
+    struct HostSettings
+    {
+        HostSettings() : home (makeScratchFolder())
+        {
+            setenv ("XDG_CONFIG_HOME", home.c_str(), 1);
+        }
+
+        ~HostSettings() { std::error_code ec; fs::remove_all (home, ec); }
+
+        fs::path store() const { return home / "Fenwrightloom" / "Larkspindleton"; }
+
+        void setValue (const std::string& name, const std::string& text) const
+        {
+            fs::create_directories (store());
+            std::ofstream (store() / name, std::ios::binary) << text;
+        }
+
+        std::string value (const std::string& name) const
+        {
+            std::ifstream in (store() / name, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+
+        bool hasValue (const std::string& name) const { return fs::exists (store() / name); }
+
+        fs::path useFreshCatalogue()
+        {
+            auto file = home / "catalogue.db";
+            createCatalogue (file);
+            setValue ("databasepath", file.string());
+            return file;
+        }
+
+        fs::path home;
+    };
+}
