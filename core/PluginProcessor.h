@@ -78,6 +78,44 @@ public:
     void loadAttributes();
     void loadExtensionSets();
 
+    // Clean-up of typed names, file names and extension lists (catalogue/NameCleanup.cpp)
+    static juce::String sanitizeName (const juce::String& text);
+    static juce::String sanitizeFileName (const juce::String& text);
+    static juce::String normaliseExtensionList (const juce::String& text);
+
+    // Filter-selection state, its keys and its mirror (catalogue/FilterSelectionState.cpp)
+    static juce::String filterSelectionKey (const juce::String& value);
+    void updateFilterSelection (const juce::String& operation, const juce::String& value, const juce::String& attId);
+    void addFilterSelectionGroup (const juce::String& attId);
+    void removeFilterSelectionGroup (const juce::String& attId);
+    void renameTypeInFilterSelection (const juce::String& oldValue, const juce::String& newValue);
+    void mirrorFilterSelections();
+
+    // Extension sets and audio wildcards (catalogue/ExtensionSets.cpp)
+    juce::String buildEnabledWildcard();
+    juce::String buildWildcardExcept (int setIndex);
+    static juce::String wildcardOf (const TextRows& sets, bool enabledOnly, int skippedIndex = -1);
+    bool addExtensionSet (const juce::String& name, const juce::String& extensions);
+    bool changeExtensionSet (const juce::String& code, const juce::String& setId,
+                             const juce::String& newValue, const juce::String& oldName);
+    bool deleteExtensionSet (const juce::String& setId, const juce::String& setName);
+
+    // Favourite folders (catalogue/Favorites.cpp)
+    void loadFavorites();
+    bool addFavorite (const juce::String& folder);
+    bool isFavorite (const juce::String& folder);
+    void removeFavorite (const juce::String& folder);
+
+    // Adding one waiting file to the catalogue (catalogue/AddFile.cpp)
+    bool addFileToDatabase (const juce::StringArray& pendingFile);
+
+    // Message overlay (core/Messages.cpp). showMessage may be called from any thread and
+    // returns at once; waitForMessageAnswer runs the box's modal loop on the message thread
+    // and gives 1, 2 or 3, or 0 when no editor shows the box or it went away meanwhile.
+    void showMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
+                      const juce::String& secondButton = {}, const juce::String& thirdButton = {});
+    int waitForMessageAnswer();
+
     //==============================================================================
     // Members, in the order every window and job relies on.
     std::unique_ptr<myLookAndFeelClass> lookAndFeel;

@@ -1,0 +1,8 @@
+#include "core/PluginProcessor.h"
+#include "catalogue/CatalogueInserter.h"
+
+bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
+{
+    CatalogueInserter inserter (databasePath);
+    return inserter.insert (pendingFile);
+}

@@ -1,0 +1,151 @@
+#include "core/PluginProcessor.h"
+#include "catalogue/SqlDatabase.h"
+#include "core/Alerts.h"
+
+namespace
+{
+    // The seed set "Audio" keeps its name and cannot be deleted.
+    const juce::String seedSetId { "1" };
+    const juce::String refusedList { "wav,mp3,ogg" };
+
+    juce::String extensionSetColumnForCode (const juce::String& code)
+    {
+        if (code == "2") return "name";
+        if (code == "3") return "ext_array";
+        return {};
+    }
+}
+
+juce::String SablecordAudioProcessor::wildcardOf (const TextRows& sets, bool enabledOnly, int skippedIndex)
+{
+    juce::String pattern;
+
+    for (int i = 0; i < sets.size(); ++i)
+    {
+        auto& set = *sets.getUnchecked (i);
+
+        if (i == skippedIndex || (enabledOnly && set[4] != "1"))
+            continue;
+
+        pattern << "*." << set[2].replace (",", ";*.") << ";";
+    }
+
+    return pattern.dropLastCharacters (1);
+}
+
+juce::String SablecordAudioProcessor::buildEnabledWildcard()
+{
+    audioWildcard = {};
+    loadExtensionSets();
+    audioWildcard = wildcardOf (extensionSetRows, true);
+    return audioWildcard;
+}
+
+juce::String SablecordAudioProcessor::buildWildcardExcept (int setIndex)
+{
+    // Only a test pattern for the Extensions Manager: the shared pattern stays as it is.
+    loadExtensionSets();
+    return wildcardOf (extensionSetRows, false, setIndex);
+}
+
+bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const juce::String& extensions)
+{
+    auto cleanName = sanitizeName (name);
+    auto list = normaliseExtensionList (extensions);
+
+    if (list.isEmpty() || list == refusedList)
+    {
+        Alerts::showAsync ("Incorrect extensions array", {});
+        return false;
+    }
+
+    SqlConnection db (databasePath);
+
+    if (! db.execute ("INSERT INTO exteTable (name,ext_array,type,enabled) VALUES (?, ?, 'user', '1')", { cleanName, list }))
+    {
+        Alerts::showAsync ("Error adding extension", {});
+        return false;
+    }
+
+    return true;
+}
+
+bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, const juce::String& setId,
+                                                  const juce::String& newValue, const juce::String& oldName)
+{
+    auto column = extensionSetColumnForCode (code);
+    auto renaming = (code == "2");
+
+    if (renaming && setId == seedSetId)
+        return false;
+
+    auto changed = [&]
+    {
+        if (column.isEmpty() || ! CatalogueSchema::isSafeColumnName (column))
+            return false;
+
+        SqlConnection db (databasePath);
+
+        // The set and the rows typed by its name change together or not at all.
+        if (! db.beginTransaction())
+            return false;
+
+        auto ok = db.execute ("UPDATE exteTable SET " + column + "=? WHERE id=?", { newValue, setId })
+                  && (! renaming || db.execute ("UPDATE mainTable SET type=? WHERE type=?", { newValue, oldName }))
+                  && db.commit();
+
+        if (! ok)
+            db.rollback();
+
+        return ok;
+    }();
+
+    if (! changed)
+    {
+        Alerts::showAsync ("Extension changing error", {});
+        return false;
+    }
+
+    if (renaming)
+    {
+        for (auto* group : filterSelections)
+        {
+            if (group->getReference (0) != "type")
+                continue;
+
+            for (int i = 1; i < group->size(); ++i)
+            {
+                if (group->getReference (i) == oldName)
+                {
+                    group->set (i, newValue);
+                    break;
+                }
+            }
+        }
+
+        renameTypeInFilterSelection (oldName, newValue);
+    }
+
+    return true;
+}
+
+bool SablecordAudioProcessor::deleteExtensionSet (const juce::String& setId, const juce::String& setName)
+{
+    if (setId == seedSetId)
+        return false;
+
+    SqlConnection db (databasePath);
+
+    auto ok = db.beginTransaction()
+              && db.execute ("DELETE FROM exteTable WHERE id=?", { setId })
+              && db.execute ("DELETE FROM mainTable WHERE type=?", { setName })
+              && db.commit();
+
+    if (! ok)
+    {
+        db.rollback();
+        Alerts::showAsync ("Error", "Error Deleting Extension");
+    }
+
+    return ok;
+}

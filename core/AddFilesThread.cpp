@@ -1,0 +1,121 @@
+#include "core/AddFilesThread.h"
+#include "core/PluginProcessor.h"
+#include "catalogue/CatalogueInserter.h"
+#include "catalogue/NewFileFacts.h"
+
+#include <unordered_set>
+
+namespace
+{
+    constexpr int namedLimit = 5;
+
+    juce::String namesOf (const juce::StringArray& paths)
+    {
+        juce::String names;
+
+        for (auto& path : paths)
+            names << path.fromLastOccurrenceOf ("/", false, false) << "\n\n";
+
+        return names;
+    }
+
+    juce::String failedTitle (const juce::StringArray& failed)
+    {
+        if (failed.size() > namedLimit)
+            return juce::String (failed.size()) + " files could not be added to Database";
+
+        return juce::String (failed.size() == 1 ? "This file" : "These files") + " could not be added to Database:";
+    }
+}
+
+AddFilesThread::AddFilesThread (SablecordAudioProcessor* p)
+    : myThreadWithProgressBar ("Adding files into Database", p)
+{
+    totalFiles = processor->newFiles.size();
+}
+
+AddFilesThread::~AddFilesThread()
+{
+    stopThread (stopTimeoutMs);
+}
+
+AddFilesThread::Report AddFilesThread::reportFor (const juce::StringArray& skipped, const juce::StringArray& failed)
+{
+    Report report;
+
+    if (skipped.isEmpty() && failed.isEmpty())
+        return report;
+
+    if (skipped.isEmpty())
+    {
+        report.title = failedTitle (failed);
+        report.message = failed.size() > namedLimit ? juce::String() : namesOf (failed);
+        return report;
+    }
+
+    if (skipped.size() > namedLimit)
+    {
+        report.title = juce::String (skipped.size()) + " files already in Database. They were ignored";
+    }
+    else
+    {
+        report.title = juce::String (skipped.size() == 1 ? "This file" : "These files") + " already in Database:";
+        report.message = namesOf (skipped);
+    }
+
+    if (! failed.isEmpty())
+        report.message << failedTitle (failed) << "\n\n" << (failed.size() > namedLimit ? juce::String() : namesOf (failed));
+
+    return report;
+}
+
+void AddFilesThread::run()
+{
+    wait (100);
+
+    juce::StringArray skipped, failed;
+
+    {
+        // Catalogued paths, and the ones added in this run: a path twice in one batch is
+        // added once and then reported like any other duplicate.
+        std::unordered_set<juce::String> known;
+        known.reserve ((size_t) (processor->allRows.size() + totalFiles));
+
+        for (auto* row : processor->allRows)
+            known.insert ((*row)[2]);
+
+        CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
+        auto& waiting = processor->newFiles;
+
+        for (int i = 0; i < waiting.size(); ++i)
+        {
+            auto& record = *waiting.getUnchecked (i);
+            auto path = record[0];
+            auto fullPath = NewFileFacts::fullPathOf (path);
+
+            if (known.count (path) > 0 || known.count (fullPath) > 0)
+                skipped.add (fullPath);
+            else if (inserter.insert (record))
+                known.insert (fullPath);
+            else
+                failed.add (fullPath);
+
+            if (totalFiles > 0)
+                progress = (double) i / (double) totalFiles;
+        }
+
+        inserter.commit();
+        failed.addArray (inserter.lostPaths());
+    }
+
+    processor->rowsNeedReload = true;
+    processor->filtersNeedRefresh = true;
+    processor->tableNeedsRefresh = true;
+
+    wait (100);
+
+    auto report = reportFor (skipped, failed);
+
+    if (! report.isEmpty())
+        processor->showMessage (report.title, report.message, "Ok", {}, {});
+}

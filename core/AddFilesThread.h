@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/ThreadWithProgressBar.h"
+
+// Turns the waiting files of SablecordAudioProcessor::newFiles into catalogue rows behind
+// the progress overlay, skipping files already catalogued, and reports the skipped and
+// failed ones in one message. The caller empties newFiles after deleting the job.
+class AddFilesThread : public myThreadWithProgressBar
+{
+public:
+    explicit AddFilesThread (SablecordAudioProcessor* processor);
+    ~AddFilesThread() override;
+
+    void run() override;
+
+    struct Report
+    {
+        juce::String title, message;
+        bool isEmpty() const { return title.isEmpty(); }
+    };
+
+    // The message for the files skipped as already catalogued and those the catalogue
+    // refused (full paths); empty when both lists are.
+    static Report reportFor (const juce::StringArray& skipped, const juce::StringArray& failed);
+
+    int totalFiles = 0;
+
+    static constexpr int rowsPerCommit = 256;
+    static constexpr int msPerCommit = 250;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddFilesThread)
+};

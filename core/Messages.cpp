@@ -1,0 +1,56 @@
+#include "core/PluginProcessor.h"
+#include "core/MessageOverlay.h"
+
+void SablecordAudioProcessor::showMessage (const juce::String& title, const juce::String& message,
+                                           const juce::String& firstButton, const juce::String& secondButton,
+                                           const juce::String& thirdButton)
+{
+    // From a job thread this waits for the message thread; a job that is being stopped
+    // gives up instead of waiting for a thread that waits for it.
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
+
+    messageBox.reset();
+    messageBox = std::make_unique<MessageClass> (this, title, message, firstButton, secondButton, thirdButton);
+
+    // Without an editor the box is kept (the texts stay readable) but shown nowhere.
+    if (auto* editor = getActiveEditor())
+    {
+        editor->addAndMakeVisible (*messageBox);
+        messageBox->setBounds (editor->getLocalBounds());
+        messageBox->setEnabled (true);
+        messageBox->setVisible (true);
+        editor->repaint();
+    }
+}
+
+int SablecordAudioProcessor::waitForMessageAnswer()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    juce::Component::SafePointer<MessageClass> box (messageBox.get());
+    juce::Component::SafePointer<juce::Component> editor (getActiveEditor());
+
+    if (box == nullptr || editor == nullptr || box->getParentComponent() != editor.getComponent() || ! box->isVisible())
+        return 0;
+
+    // The answer outlives this call: the box may be answered or deleted after we gave up.
+    auto answer = std::make_shared<int> (-1);
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([answer] (int result) { *answer = result; }));
+
+    // A newer message deletes the box and a closed window deletes the editor: both end the
+    // wait as "no answer", and nothing of either is touched afterwards.
+    while (*answer < 0 && box != nullptr && editor != nullptr)
+        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (10))
+            break;
+
+    if (*answer >= 0)
+        return *answer;
+
+    if (box != nullptr)
+        box->exitModalState (0);
+
+    return 0;
+}
