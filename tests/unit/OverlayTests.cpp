@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+#include "support/TestSupport.h"
+#include "core/PluginProcessor.h"
+#include "core/ProgressOverlay.h"
+#include "core/MessageOverlay.h"
+#include "core/ThreadWithProgressBar.h"
+
+using namespace testsupport;
+using Box = ProgressBarContainerClass::ProgressBarStateClass;
+
+namespace
+{
+    juce::Image snapshotOfBox (const juce::String& title, double progress)
+    {
+        ProgressBarContainerClass overlay;
+        overlay.title = title;
+        overlay.box.progress = progress;
+        overlay.setBounds (0, 0, 800, 600);
+        return overlay.box.createComponentSnapshot (overlay.box.getLocalBounds(), false, 1.0f);
+    }
+
+    bool isBright (juce::Colour c) { return c.getAlpha() == 0xff && c.getBrightness() > 0.6f; }
+
+    // The bar's width on a row above its label, counting the column where it covers the frame.
+    int barWidth (const juce::Image& image)
+    {
+        const int y = 62;
+        auto barColour = image.getPixelAt (11, y);
+        int x = 11;
+
+        while (x < image.getWidth() && image.getPixelAt (x, y) == barColour)
+            ++x;
+
+        if (x == 309 && image.getPixelAt (309, y) != image.getPixelAt (10, y))
+            ++x;
+
+        return x - 11;
+    }
+
+    bool labelDrawn (const juce::Image& image)
+    {
+        for (int y = 65; y < 89; ++y)
+            for (int x = 150; x < 210; ++x)
+                if (isBright (image.getPixelAt (x, y)))
+                    return true;
+
+        return false;
+    }
+
+    // Horizontal bands of title text: [first row, last row, leftmost x, rightmost x].
+    std::vector<std::array<int, 4>> titleBands (const juce::Image& image)
+    {
+        std::vector<std::array<int, 4>> bands;
+        bool inBand = false;
+
+        for (int y = 15; y < 85; ++y)
+        {
+            int left = -1, right = -1;
+
+            for (int x = 10; x < 340; ++x)
+                if (isBright (image.getPixelAt (x, y)))
+                {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+
+            if (left >= 0)
+            {
+                if (! inBand)
+                    bands.push_back ({ y, y, left, right });
+
+                auto& band = bands.back();
+                band[1] = y;
+                band[2] = juce::jmin (band[2], left);
+                band[3] = juce::jmax (band[3], right);
+            }
+
+            inBand = left >= 0;
+        }
+
+        return bands;
+    }
+}
+
+TEST (ProgressOverlay, BarAndPercentage)
+{
+    struct Case { double progress; int width; const char* label; } cases[] = {
+        { 0.01, 13, "1%" }, { 1.0, 299, "100%" }, { 0.5, 155, "50%" },
+    };
+
+    for (auto& c : cases)
+    {
+        auto image = snapshotOfBox ("Adding files into Database", c.progress);
+        EXPECT_EQ (barWidth (image), c.width) << c.progress;
+        EXPECT_TRUE (labelDrawn (image)) << c.progress;
+        EXPECT_EQ (Box::percentText (c.progress), c.label);
+    }
+
+    for (auto progress : { 0.0, 1.5, -1.0, 1.01 })
+    {
+        auto image = snapshotOfBox ("Busy", progress);
+        EXPECT_FALSE (labelDrawn (image)) << progress;
+        EXPECT_EQ (image.getPixelAt (100, 75), image.getPixelAt (7, 75)) << progress; // no bar, no frame
+    }
+}
+
+TEST (ProgressOverlay, VeilAndCentredBox)
+{
+    ProgressBarContainerClass overlay;
+    overlay.setBounds (0, 0, 1100, 700);
+    EXPECT_EQ (overlay.box.getBounds(), juce::Rectangle<int> (365, 275, 370, 150));
+
+    auto veil = overlay.createComponentSnapshot ({ 0, 0, 10, 10 }, false, 1.0f);
+    EXPECT_EQ (veil.getPixelAt (5, 5).getAlpha(), 0xb3);
+
+    // The frame is 320 wide: the box's right 50 pixels stay clear.
+    auto box = snapshotOfBox ("x", 0.2);
+    EXPECT_EQ (box.getPixelAt (340, 100).getAlpha(), 0);
+    EXPECT_NE (box.getPixelAt (319, 100).getAlpha(), 0);
+}
+
+TEST (ProgressOverlay, LongTitlesWrapIntoAtMostFiveCentredLines)
+{
+    auto shortBands = titleBands (snapshotOfBox ("Deleting files", -1));
+    ASSERT_EQ (shortBands.size(), 1u);
+
+    auto longTitle = juce::String::repeatedString ("Searching the library folder for new files, ", 8);
+    auto image = snapshotOfBox (longTitle, -1);
+    auto bands = titleBands (image);
+
+    ASSERT_GE (bands.size(), 2u);
+    EXPECT_LE (bands.size(), 5u);
+
+    for (auto& band : bands)
+    {
+        EXPECT_GE (band[0], 20);
+        EXPECT_LE (band[1], 80);
+        EXPECT_NEAR ((band[2] + band[3]) / 2.0, 175.0, 4.0); // centred on the 310-wide text area
+    }
+}
+
+//==============================================================================
+TEST (MessageOverlay, LayoutRules)
+{
+    struct Case { int titleLength, messageLength, titleLines, messageLines, height; } cases[] = {
+        { 10, 10, 1, 1, 170 }, { 49, 69, 1, 1, 170 }, { 50, 70, 2, 2, 240 }, { 300, 350, 5, 5, 450 }, { 1000, 0, 5, 1, 310 },
+    };
+
+    for (auto& c : cases)
+    {
+        MessageClass box (nullptr, juce::String::repeatedString ("t", c.titleLength),
+                          juce::String::repeatedString ("m", c.messageLength), "Ok", {}, {});
+        EXPECT_EQ (box.titleLines, c.titleLines);
+        EXPECT_EQ (box.titleHeight, c.titleLines * 35);
+        EXPECT_EQ (box.messageLines, c.messageLines);
+        EXPECT_EQ (box.boxWidth, 450);
+        EXPECT_EQ (box.boxHeight, c.height);
+    }
+
+    EXPECT_EQ (MessageClass::buttonWidthFor ("Ok"), 100);
+    EXPECT_EQ (MessageClass::buttonWidthFor ("Delete"), 100);
+    EXPECT_EQ (MessageClass::buttonWidthFor (juce::String::repeatedString ("x", 18)), 100);
+    EXPECT_EQ (MessageClass::buttonWidthFor (juce::String::repeatedString ("x", 19)), 105);
+}
+
+TEST (MessageOverlay, ButtonsAreLaidOutByCount)
+{
+    MessageClass one (nullptr, "Title", "Message", "Ok", {}, {});
+    one.setBounds (0, 0, 1100, 700);
+    EXPECT_EQ (one.buttonCount, 1);
+    EXPECT_EQ (one.messageBoxArea.getBounds(), juce::Rectangle<int> (325, 265, 450, 170));
+    EXPECT_EQ (one.firstButton.getBounds(), juce::Rectangle<int> (175, 125, 100, 30));
+    EXPECT_TRUE (one.secondButton.getBounds().isEmpty());
+    EXPECT_TRUE (one.thirdButton.getBounds().isEmpty());
+
+    MessageClass two (nullptr, "Title", "Message", "Yes", "No", {});
+    two.setBounds (0, 0, 1100, 700);
+    EXPECT_EQ (two.buttonCount, 2);
+    EXPECT_EQ (two.firstButton.getBounds(), juce::Rectangle<int> (83, 125, 100, 30));
+    EXPECT_EQ (two.secondButton.getBounds(), juce::Rectangle<int> (266, 125, 100, 30));
+
+    MessageClass three (nullptr, "Title", "Message", "Yes", {}, "No");
+    three.setBounds (0, 0, 1100, 700);
+    EXPECT_EQ (three.buttonCount, 3);
+    EXPECT_EQ (three.secondButton.getButtonText(), "");
+    EXPECT_EQ (three.firstButton.getBounds(), juce::Rectangle<int> (37, 125, 100, 30));
+    EXPECT_EQ (three.secondButton.getBounds(), juce::Rectangle<int> (174, 125, 100, 30));
+    EXPECT_EQ (three.thirdButton.getBounds(), juce::Rectangle<int> (311, 125, 100, 30));
+}
+
+//==============================================================================
+namespace
+{
+    class WaitingJob : public myThreadWithProgressBar
+    {
+    public:
+        WaitingJob (SablecordAudioProcessor* p, int ms, std::function<void()> work = {})
+            : myThreadWithProgressBar ("Waiting", p), waitMs (ms), onRun (std::move (work)) {}
+
+        ~WaitingJob() override { stopThread (stopTimeoutMs); }
+
+        void run() override
+        {
+            progress = -1.0;
+            wait (waitMs);
+
+            if (onRun)
+                onRun();
+
+            progress = 1.0;
+        }
+
+        void threadComplete (bool cancelled) override
+        {
+            ++completions;
+            wasCancelled = cancelled;
+        }
+
+        int waitMs;
+        std::function<void()> onRun;
+        int completions = 0;
+        bool wasCancelled = false;
+    };
+
+    // Our overlays only: the start-up font notice may be up as well.
+    int ourModalComponents()
+    {
+        auto* mcm = juce::ModalComponentManager::getInstance();
+        int n = 0;
+
+        for (int i = 0; i < mcm->getNumModalComponents(); ++i)
+            if (auto* c = mcm->getModalComponent (i);
+                dynamic_cast<ProgressBarContainerClass*> (c) != nullptr || dynamic_cast<MessageClass*> (c) != nullptr)
+                ++n;
+
+        return n;
+    }
+
+    void pumpUntil (std::function<bool()> done, int timeoutMs = 5000)
+    {
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
+
+class JobsOverEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = catalogue.makeProcessor();
+        editor.reset (processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        // On screen like a host's window; the start-up notice about fonts is dismissed.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpUntil ([] { return false; }, 50);
+
+        auto* mcm = juce::ModalComponentManager::getInstance();
+
+        for (int i = mcm->getNumModalComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
+                alert->exitModalState (0);
+
+        pumpUntil ([] { return false; }, 50);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        EXPECT_EQ (ourModalComponents(), 0);
+    }
+
+    ReadyCatalogue catalogue;
+    std::unique_ptr<SablecordAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+TEST_F (JobsOverEditor, OverlayCoversTheEditorWhileTheJobRuns)
+{
+    WaitingJob job (processor.get(), 300);
+    juce::Component::SafePointer<ProgressBarContainerClass> overlay (processor->progressOverlay.get());
+
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), editor.get());
+    EXPECT_EQ (overlay->title, "Waiting");
+    EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+
+    bool modalWhileRunning = false;
+    juce::Timer::callAfterDelay (100, [&] { modalWhileRunning = overlay != nullptr && overlay->isCurrentlyModal(); });
+
+    EXPECT_TRUE (job.runThread());
+    EXPECT_TRUE (modalWhileRunning);
+    EXPECT_EQ (overlay, nullptr);
+    EXPECT_EQ (processor->progressOverlay.get(), nullptr);
+    EXPECT_EQ (job.completions, 1);
+    EXPECT_FALSE (job.wasCancelled);
+}
+
+TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
+{
+    WaitingJob job (processor.get(), 400);
+    juce::Timer::callAfterDelay (100, [&] { editor.reset(); });
+
+    EXPECT_FALSE (job.runThread());
+    EXPECT_EQ (job.completions, 1);
+    EXPECT_TRUE (job.wasCancelled);
+    EXPECT_EQ (processor->progressOverlay.get(), nullptr);
+    EXPECT_EQ (ourModalComponents(), 0);
+}
+
+TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
+{
+    auto first = std::make_unique<WaitingJob> (processor.get(), 600);
+    juce::Component::SafePointer<ProgressBarContainerClass> firstOverlay (processor->progressOverlay.get());
+    first->launchThread();
+
+    {
+        WaitingJob second (processor.get(), 100);
+        EXPECT_NE (firstOverlay, nullptr);
+        EXPECT_NE (processor->progressOverlay.get(), firstOverlay.getComponent());
+        EXPECT_TRUE (second.runThread());
+    }
+
+    EXPECT_NE (firstOverlay, nullptr);
+    pumpUntil ([&] { return first->completions > 0; });
+    EXPECT_EQ (firstOverlay, nullptr);
+    first.reset();
+    EXPECT_EQ (processor->progressOverlay.get(), nullptr);
+}
+
+TEST_F (JobsOverEditor, MessagesFromAJobAreAnsweredAfterIt)
+{
+    WaitingJob job (processor.get(), 50, [&] { processor->showMessage ("Question", "Which one?", "Yes", "", "No"); });
+    EXPECT_TRUE (job.runThread());
+
+    ASSERT_NE (processor->messageBox.get(), nullptr);
+    EXPECT_EQ (processor->messageBox->getParentComponent(), editor.get());
+    EXPECT_TRUE (processor->messageBox->isVisible());
+    EXPECT_EQ (processor->messageBox->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (processor->messageBox->buttonCount, 3);
+
+    juce::Timer::callAfterDelay (50, [&] { processor->messageBox->thirdButton.triggerClick(); });
+    EXPECT_EQ (processor->waitForMessageAnswer(), 3);
+    EXPECT_FALSE (processor->messageBox->isVisible());
+    EXPECT_FALSE (processor->messageBox->isEnabled());
+}
+
+TEST_F (JobsOverEditor, AReplacedMessageOrAClosedEditorGivesNoAnswer)
+{
+    processor->showMessage ("First", {}, "Ok");
+    juce::Timer::callAfterDelay (50, [&] { processor->showMessage ("Second", {}, "Ok", "Cancel"); });
+    EXPECT_EQ (processor->waitForMessageAnswer(), 0);
+    EXPECT_EQ (processor->messageBox->titleText, "Second");
+
+    juce::Timer::callAfterDelay (50, [&] { editor.reset(); });
+    EXPECT_EQ (processor->waitForMessageAnswer(), 0);
+    EXPECT_EQ (processor->waitForMessageAnswer(), 0); // nothing left to ask on
+}
