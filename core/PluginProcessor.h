@@ -66,6 +66,9 @@ public:
     void askForDatabase();
     bool openExistingDatabase();
     bool createNewDatabase();
+    // What the two choosers do with the chosen path; same results as their callers.
+    bool useExistingDatabase (const juce::String& chosenPath);
+    bool createDatabaseAt (const juce::String& chosenPath); // true when the new catalogue is in use
     void saveLibraryLastSearchSetting (bool reset);
     void saveNewFilesDialogSetting();
     // A new catalogue's file name always ends in ".db" (any other extension is replaced).
