@@ -306,6 +306,9 @@ bool PreviewTransport::render (juce::AudioBuffer<float>& buffer, double pitchRat
         done += count;
     }
 
+    if (pos >= length && loopTo < 0)
+        finished = true;
+
     if (done < numSamples)
     {
         juce::FloatVectorOperations::clear (outL + done, numSamples - done);
