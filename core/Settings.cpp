@@ -106,24 +106,25 @@ bool SablecordAudioProcessor::openExistingDatabase()
     if (! chooser.browseForFileToOpen())
         return true;
 
+    return useExistingDatabase (chooser.getResult().getFullPathName());
+}
+
+bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPath)
+{
     auto previousPath = databasePath;
-    databasePath = chooser.getResult().getFullPathName();
+    databasePath = chosenPath;
 
-    switch (checkDatabase())
+    if (checkDatabase() != 1)
     {
-        case 11:
-            Alerts::showAsync ("Database, you trying to choose, is invalid!", {}, "OK");
-            databasePath = previousPath;
-            return true;
-
-        case 1:
-            databaseReady = false;
-            databaseReady = writeSetting (dbPathValue, databasePath);
-            return false;
-
-        default:
-            return false;
+        // A file that is no catalogue (wrong columns, or not SQLite at all) is refused.
+        Alerts::showAsync ("Database, you trying to choose, is invalid!", {}, "OK");
+        databasePath = previousPath;
+        return true;
     }
+
+    databaseReady = false;
+    databaseReady = writeSetting (dbPathValue, databasePath);
+    return false;
 }
 
 juce::String SablecordAudioProcessor::databasePathForNewFile (const juce::String& chosenPath)
@@ -144,9 +145,15 @@ bool SablecordAudioProcessor::createNewDatabase()
     if (! chooser.browseForFileToSave (true))
         return true;
 
+    createDatabaseAt (chooser.getResult().getFullPathName());
+    return false;
+}
+
+bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
+{
     auto previousPath = databasePath;
     auto previouslyReady = databaseReady;
-    databasePath = databasePathForNewFile (chooser.getResult().getFullPathName());
+    databasePath = databasePathForNewFile (chosenPath);
 
     auto created = createDatabaseTables();
 
@@ -161,9 +168,10 @@ bool SablecordAudioProcessor::createNewDatabase()
         return false;
     }
 
+    // Usable in this instance even when the path could not be saved for the next start.
     writeSetting (dbPathValue, databasePath);
     databaseReady = true;
-    return false;
+    return true;
 }
 
 void SablecordAudioProcessor::saveLibraryLastSearchSetting (bool reset)
