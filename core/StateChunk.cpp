@@ -256,7 +256,18 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
 
         if (file.existsAsFile())
         {
+            // An open editor shows the new player where the old one was.
+            auto* parent = thumbnailComp != nullptr ? thumbnailComp->getParentComponent() : nullptr;
+            const auto bounds = thumbnailComp != nullptr ? thumbnailComp->getBounds() : juce::Rectangle<int>();
+
             thumbnailComp = std::make_unique<myThumbnailComp> (formatManager, transportSource, this);
+
+            if (parent != nullptr)
+            {
+                parent->addAndMakeVisible (*thumbnailComp);
+                thumbnailComp->setBounds (bounds);
+            }
+
             startPreviewThread();
             loadPreviewFile (file);
             thumbnailComp->loadFile (file, true, currentFileDuration);

@@ -301,3 +301,43 @@ TEST (PreviewPlayer, LoadsClearsRestoresAndEditorsNeverDisturbTheAudioThread)
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (f.p->currentFileInThumb, b.getFullPathName());
 }
+
+TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadInPlace)
+{
+    PlayerFixture f;
+    const auto file = writeSine (f.folder.file ("restored.wav"), 1.0);
+
+    juce::Component panel;
+    panel.setSize (800, 300);
+    panel.addAndMakeVisible (f.player());
+    f.player().setBounds (10, 150, 780, 100);
+    const auto* oldPlayer = &f.player();
+
+    juce::MemoryBlock state;
+    f.p->currentFileInThumb = file.getFullPathName();
+    f.p->currentFileDuration = "00:01.000";
+    f.p->loopStart = 0.25;
+    f.p->getStateInformation (state);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        f.p->setStateInformation (state.getData(), (int) state.getSize());
+        done = true;
+    });
+
+    for (int i = 0; i < 500 && ! done; ++i)
+        pump (10);
+
+    host.join();
+    ASSERT_TRUE (done);
+
+    ASSERT_NE (f.p->thumbnailComp, nullptr);
+    EXPECT_NE (f.p->thumbnailComp.get(), oldPlayer);
+    EXPECT_EQ (f.p->thumbnailComp->getParentComponent(), &panel);
+    EXPECT_EQ (f.p->thumbnailComp->getBounds(), juce::Rectangle<int> (10, 150, 780, 100));
+    EXPECT_EQ (panel.getNumChildComponents(), 1);
+    EXPECT_EQ (f.p->thumbnailComp->fileNameLabel.getText(), "restored.wav");
+    EXPECT_EQ (f.p->loopStart.load(), 0.25) << "the saved region wins over the load";
+    EXPECT_TRUE (f.p->transportSource.hasSource());
+}
