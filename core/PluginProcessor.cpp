@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/Alerts.h"
+#include "core/PreviewKeyboardBridge.h"
 #include "core/MessageOverlay.h"
 #include "core/ProgressOverlay.h"
 #include "mainwindow/LookAndFeel.h"
@@ -53,13 +54,14 @@ SablecordAudioProcessor::SablecordAudioProcessor()
 
     formatManager.registerBasicFormats();
     previewFileSampleRate = 0;
+    previewKeys = std::make_unique<PreviewKeyboardBridge> (keyboardState);
 }
 
 SablecordAudioProcessor::~SablecordAudioProcessor()
 {
     openPreviewFilesByInstance().remove (juce::StringRef (instanceId));
-    transportSource.setSource (nullptr);
-    readerSource.reset();
+    previewKeys.reset();
+    stopPreviewThread();
     // The player and the keyboard use the look and feel; they go before it.
     thumbnailComp.reset();
     keyboardComponent.reset();
@@ -71,7 +73,6 @@ SablecordAudioProcessor::~SablecordAudioProcessor()
     preferencesWindow.reset();
     extensionsManagerWindow.reset();
     attributesManagerWindow.reset();
-    previewThread.stopThread (2000);
     lookAndFeel.reset();
 }
 
@@ -143,31 +144,6 @@ bool SablecordAudioProcessor::hasEditor() const
 juce::AudioProcessorEditor* SablecordAudioProcessor::createEditor()
 {
     return databaseReady ? new SablecordProcessorEditor (*this) : nullptr;
-}
-
-//==============================================================================
-void SablecordAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    transportSource.prepareToPlay (samplesPerBlock, sampleRate);
-}
-
-void SablecordAudioProcessor::releaseResources()
-{
-    transportSource.releaseResources();
-}
-
-void SablecordAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-}
-
-void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void SablecordAudioProcessor::setStateInformation (const void*, int)
-{
 }
 
 //==============================================================================

@@ -5,6 +5,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "core/PreviewTransport.h"
+
 #include <atomic>
 #include <memory>
 
@@ -18,6 +20,7 @@ class Extensions_Container_Class;
 class Preferences_Class;
 class NewFiles_Container_Class;
 class SearchFiles_Container_Class;
+class PreviewKeyboardBridge;
 
 // A table of text rows: catalogue rows, attribute rows, extension sets and the like.
 using TextRows = juce::OwnedArray<juce::StringArray>;
@@ -81,20 +84,27 @@ public:
     void loadAttributes();
     void loadExtensionSets();
 
+    // Preview engine (core/PreviewEngine.cpp)
+    void loadPreviewFile (const juce::File& file);
+    void startPreviewThread();
+    // Detaches the file from the transport, then stops the read-ahead thread with a timeout.
+    void stopPreviewThread();
+    // Playback speed of the preview relative to the file for a note (1 at the root key).
+    static double noteSpeedRatio (int note, int root) noexcept;
+
     //==============================================================================
     // Members, in the order every window and job relies on.
     std::unique_ptr<myLookAndFeelClass> lookAndFeel;
-    double previewFileSampleRate = 0;
+    std::atomic<double> previewFileSampleRate { 0 };
     juce::AudioFormatManager formatManager;
     juce::MidiKeyboardState keyboardState;
-    juce::AudioTransportSource transportSource;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    PreviewTransport transportSource; // owns the previewed file's reader
     std::unique_ptr<juce::DrawableButton> keyboardToggleButton;
     juce::TimeSliceThread previewThread { "audio file preview" };
     std::unique_ptr<myThumbnailComp> thumbnailComp;
     std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
-    double noteStartPosition = 0;
-    int currentNote = 0;
+    std::atomic<double> noteStartPosition { 0 }; // file seconds
+    std::atomic<int> currentNote { 0 };
     std::unique_ptr<MessageClass> messageBox;
     std::unique_ptr<AttributesWindow_Container_Class> attributesManagerWindow;
     std::unique_ptr<Extensions_Container_Class> extensionsManagerWindow;
@@ -124,7 +134,7 @@ public:
     juce::String logicalOrAnd { "OR" };
     double volumeDb = 0.0;
     bool isLoop = true;
-    int rootKey = 60;
+    std::atomic<int> rootKey { 60 };
     bool lockCurrentFile = false;
     bool showKeys = true;
     juce::String selectedSearch { "All attributes" };
@@ -140,8 +150,8 @@ public:
     int midSizeBar2 = 480;
     int rightSizeBar2 = 590;
     int favSizeBar2 = 300;
-    double loopStart = 0;
-    double loopEnd = 0;
+    std::atomic<double> loopStart { 0 };
+    std::atomic<double> loopEnd { 0 };
     double selectionStart = 0;
     double selectionEnd = 0;
     double selectionLength = 0;
@@ -159,10 +169,12 @@ public:
     std::atomic<bool> rowsNeedReload { false };
     bool searchAllAttributes = false;
     std::atomic<bool> columnsChanged { false };
-    bool midiControlsTransport = false;
-    double previewGain = 1.0;
-    int playerHandlesLoopEnd = 1;
-    bool playAtFilePitch = true;
+    // Shared with the audio callback.
+    std::atomic<bool> midiControlsTransport { false };
+    std::atomic<double> previewGain { 1.0 };
+    std::atomic<int> playerHandlesLoopEnd { 1 };
+    std::atomic<bool> playAtFilePitch { true };
+    std::atomic<double> speedRatio { 1.0 }; // pitch ratio of the last note-on; 1 after Play
     bool keepLoopOnNextLoad = true;
     TextRows shownRows;
     TextRows allRows;
@@ -186,6 +198,9 @@ public:
     juce::String searchFileResult { "00" };
     bool fontAvailable = true;
     bool isAdmin = true;
+
+    // Lock-free passage of notes between the on-screen keyboard and the audio callback.
+    std::unique_ptr<PreviewKeyboardBridge> previewKeys;
 
 private:
     void chooseDefaultTypeface();

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include "support/TestSupport.h"
+#include "core/PluginProcessor.h"
+#include "core/StateChunk.h"
+
+namespace
+{
+    juce::MemoryBlock saved (SablecordAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    juce::String xmlText (const juce::MemoryBlock& chunk)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9);
+    }
+
+    juce::MemoryBlock chunkWith (juce::uint32 magic, juce::int32 length, const juce::String& xml, bool zero = true)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (length);
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+
+        if (zero)
+            out.writeByte (0);
+
+        return out.getMemoryBlock();
+    }
+
+    void restore (SablecordAudioProcessor& p, const juce::MemoryBlock& chunk)
+    {
+        p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+}
+
+TEST (StateChunk, DoublesUseGeneralNotationWithTwentyDigits)
+{
+    const std::pair<double, const char*> cases[] = {
+        { -6.0, "-6" }, { 0.5, "0.5" }, { 0.0, "0" }, { 210.0, "210" },
+        { 0.1, "0.10000000000000000555" }, { 1.0e21, "1e+21" }, { -0.25, "-0.25" },
+    };
+
+    for (auto& [value, text] : cases)
+        EXPECT_EQ (StateChunk::formatDouble (value), juce::String (text)) << value;
+}
+
+TEST (StateChunk, WrittenBytesAreHeaderOneLineElementAndZero)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    p->volumeDb = -6.0;
+    p->loopStart = 0.5;
+    p->isLoop = false;
+    p->searchString = juce::String (juce::CharPointer_UTF8 ("a \"quoted\" <tag> & caf\xc3\xa9"));
+
+    const auto chunk = saved (*p);
+    auto* bytes = static_cast<const juce::uint8*> (chunk.getData());
+    ASSERT_GT (chunk.getSize(), 9u);
+
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) chunk.getSize() - 9);
+    EXPECT_EQ (bytes[chunk.getSize() - 1], 0);
+
+    const auto text = xmlText (chunk);
+    EXPECT_TRUE (text.startsWith ("<ALLSTATES alldiscstates=\"")) << text;
+    EXPECT_TRUE (text.endsWith ("/>"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_FALSE (text.contains ("<?xml"));
+    EXPECT_TRUE (text.contains (" velocity=\"-6\" isloop=\"0\" rootkey=\"60\" lock=\"0\" showkeys=\"1\" "));
+    EXPECT_TRUE (text.contains (" loopstart=\"0.5\" loopend=\"0\" currentpos=\"0\" isselected=\"0\" "));
+    EXPECT_TRUE (text.contains ("searchstring=\"a &quot;quoted&quot; &lt;tag&gt; &amp; caf&#233;\""));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    const juce::StringArray order { "alldiscstates", "size", "table", "verscroll", "selectedrow", "selectedtab",
+        "selectedfavfolder", "selecteddisk", "logicalorand", "velocity", "isloop", "rootkey", "lock", "showkeys",
+        "currentfileinthumb", "currentfileduration", "selectfrombrowser", "selectedsearch", "searchstring",
+        "fromsearch", "searchcategory", "loopstart", "loopend", "currentpos", "isselected", "statedatabasepath",
+        "togglebtns", "filebrowser", "propertypanel", "leftSizeBar", "midSizeBar", "rightSizeBar", "favSizeBar",
+        "leftSizeBar2", "midSizeBar2", "rightSizeBar2", "favSizeBar2" };
+
+    ASSERT_EQ (xml->getNumAttributes(), order.size());
+
+    for (int i = 0; i < order.size(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), order[i]);
+
+    EXPECT_EQ (xml->getStringAttribute ("searchstring"), p->searchString);
+    EXPECT_TRUE (xml->getStringAttribute ("togglebtns").startsWith ("<?xml"));
+
+    // Saving again without changes gives the same bytes.
+    EXPECT_EQ (saved (*p), chunk);
+}
+
+TEST (StateChunk, RejectedChunksChangeNothing)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    const auto before = saved (*p);
+    const juce::String valid ("<ALLSTATES velocity=\"-20\" logicalorand=\"X\"/>");
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "eight bytes", chunkWith (StateChunk::magic, 0, {}, false) },
+        { "other magic", chunkWith (0x6b6e7546, valid.length(), valid) },
+        { "length zero", chunkWith (StateChunk::magic, 0, valid) },
+        { "length negative", chunkWith (StateChunk::magic, -5, valid) },
+        { "not XML", chunkWith (StateChunk::magic, 9, "not xml!!") },
+        { "truncated XML", chunkWith (StateChunk::magic, 20, valid.substring (0, 20)) },
+        { "empty text", chunkWith (StateChunk::magic, 1, "") },
+    };
+
+    for (auto& [name, chunk] : cases)
+    {
+        restore (*p, chunk);
+        EXPECT_EQ (p->logicalOrAnd, "OR") << name;
+        EXPECT_EQ (p->volumeDb, 0.0) << name;
+    }
+
+    p->setStateInformation (nullptr, 100);
+    juce::MemoryBlock random (4096);
+    juce::Random r (7);
+
+    for (int round = 0; round < 50; ++round)
+    {
+        r.fillBitsRandomly (random.getData(), random.getSize());
+        static_cast<char*> (random.getData())[0] = 'V';
+        p->setStateInformation (random.getData(), 1 + r.nextInt ((int) random.getSize()));
+    }
+
+    EXPECT_EQ (saved (*p), before);
+}
+
+TEST (StateChunk, LengthBeyondTheChunkReadsTheBytesPresent)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    const juce::String xml ("<ALLSTATES velocity=\"-12.5\" rootkey=\"48\"/>");
+
+    restore (*p, chunkWith (StateChunk::magic, 0x7fffffff, xml));
+    EXPECT_EQ (p->volumeDb, -12.5);
+    EXPECT_EQ (p->rootKey.load(), 48);
+}
+
+TEST (StateChunk, AbsentAttributesTakeTheReadDefaults)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    p->isLoop = false;
+    p->rootKey = 72;
+    p->leftSizeBar = 1;
+    p->selectedSearch = "x";
+    p->toggleButtonsState->setAttribute ("A_1", "v");
+
+    restore (*p, chunkWith (StateChunk::magic, 12, "<ALLSTATES/>"));
+
+    EXPECT_EQ (p->volumeDb, -6.0);
+    EXPECT_EQ (p->logicalOrAnd, "AND");
+    EXPECT_TRUE (p->isLoop);
+    EXPECT_EQ (p->rootKey.load(), 60);
+    EXPECT_EQ (p->editorSize, "1100, 700");
+    EXPECT_EQ (p->selectedSearch, "All attributes");
+    EXPECT_TRUE (p->showKeys);
+    EXPECT_EQ (p->leftSizeBar, 210);
+    EXPECT_EQ (p->midSizeBar2, 480);
+    EXPECT_EQ (p->loopEnd.load(), 0.0);
+    EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
+    EXPECT_EQ (p->toggleButtonsState->getNumAttributes(), 0);
+    EXPECT_TRUE (p->discStates.isEmpty());
+}
+
+TEST (StateChunk, RoundTripKeepsEveryMemberAndOneDiscStatePerRoot)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto source = catalogue.makeProcessor();
+    source->selectedTab = 1;
+    source->verticalScroll = 0.3;
+    source->tableHeaderState = "<TABLELAYOUT sortedCol=\"2\"/>";
+    source->rootKey = 48;
+    source->loopStart = 1.25;
+    source->loopEnd = 2.5;
+    source->isSelected = true;
+    source->favSizeBar2 = 123;
+    source->fileBrowserOpenness = "<?xml version=\"1.0\"?>\n<OPEN id=\"/\"/>";
+    source->toggleButtonsState->createNewChildElement ("type")->setAttribute ("A_0123456789ab", "Drums & \"Perc\"");
+    source->discStates.add (new juce::StringArray ("/", "<OPEN a=\"1\"/>\nline two"));
+    source->discStates.add (new juce::StringArray ("Favorites", ""));
+
+    const auto chunk = saved (*source);
+
+    auto target = catalogue.makeProcessor();
+    target->discStates.add (new juce::StringArray ("/", "stale"));
+    restore (*target, chunk);
+    restore (*target, chunk);
+
+    EXPECT_EQ (target->selectedTab, 1);
+    EXPECT_EQ (target->verticalScroll, 0.3);
+    EXPECT_EQ (target->tableHeaderState, source->tableHeaderState);
+    EXPECT_EQ (target->rootKey.load(), 48);
+    EXPECT_EQ (target->loopStart.load(), 1.25);
+    EXPECT_EQ (target->loopEnd.load(), 2.5);
+    EXPECT_TRUE (target->isSelected);
+    EXPECT_EQ (target->favSizeBar2, 123);
+    EXPECT_EQ (target->fileBrowserOpenness, source->fileBrowserOpenness);
+    EXPECT_TRUE (target->toggleButtonsState->isEquivalentTo (source->toggleButtonsState.get(), false));
+    EXPECT_EQ (target->stateDatabasePath, catalogue.databaseFile().getFullPathName());
+
+    ASSERT_EQ (target->discStates.size(), 2);
+    EXPECT_EQ (*target->discStates[0], juce::StringArray ("/", "<OPEN a=\"1\"/>\nline two"));
+    EXPECT_EQ (*target->discStates[1], juce::StringArray ("Favorites", ""));
+
+    // The same database: the filter selections stay.
+    EXPECT_EQ (target->toggleButtonsState->getNumChildElements(), 1);
+}
+
+TEST (StateChunk, AnotherDatabaseDropsTheFilterSelections)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    const juce::String xml ("<ALLSTATES statedatabasepath=\"/elsewhere/other.db\" "
+                            "togglebtns=\"&lt;TOGGLEBTNSSTATE&gt;&lt;type A_1=&quot;x&quot;/&gt;&lt;/TOGGLEBTNSSTATE&gt;\"/>");
+
+    restore (*p, chunkWith (StateChunk::magic, xml.length(), xml));
+
+    EXPECT_EQ (p->stateDatabasePath, "/elsewhere/other.db");
+    EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
+    EXPECT_EQ (p->toggleButtonsState->getNumChildElements(), 0);
+}
