@@ -320,9 +320,13 @@ bool PreviewTransport::render (juce::AudioBuffer<float>& buffer, double pitchRat
     for (int ch = 2; ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (gain != 1.0f)
+    // A gain change glides over the block instead of stepping.
+    const auto startGain = lastGain >= 0.0f ? lastGain : gain;
+    lastGain = gain;
+
+    if (startGain != 1.0f || gain != 1.0f)
         for (int ch = 0; ch < juce::jmin (2, numChannels); ++ch)
-            buffer.applyGain (ch, 0, numSamples, gain);
+            buffer.applyGainRamp (ch, 0, numSamples, startGain, gain);
 
     // A position set by another thread meanwhile wins over ours.
     auto expected = startFrame;

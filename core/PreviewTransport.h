@@ -100,6 +100,7 @@ private:
     // Audio thread only.
     juce::uint32 lastSeek = 0;
     const PreviewSource* lastSource = nullptr;
+    float lastGain = -1.0f;
     juce::LagrangeInterpolator interpolators[2];
     juce::HeapBlock<float> scratch[2];
 
