@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "mainwindow/LookAndFeel.h"
 
 #include <atomic>
 #include <cmath>
@@ -340,4 +341,33 @@ TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadI
     EXPECT_EQ (f.p->thumbnailComp->fileNameLabel.getText(), "restored.wav");
     EXPECT_EQ (f.p->loopStart.load(), 0.25) << "the saved region wins over the load";
     EXPECT_TRUE (f.p->transportSource.hasSource());
+}
+
+TEST (PreviewPlayer, SnapshotShowsWaveformRulerAndBottomBar)
+{
+    PlayerFixture f;
+    auto& player = f.player();
+    player.setLookAndFeel (f.p->lookAndFeel.get());
+    player.setSize (800, 120);
+    f.show (writeSine (f.folder.file ("a tone.wav"), 2.0));
+
+    for (int i = 0; i < 100 && ! player.waveform.isFullyLoaded(); ++i)
+        pump (10);
+
+    player.timerCallback();
+    auto image = player.createComponentSnapshot (player.getLocalBounds());
+    juce::File (LARK_TEST_BINARY_DIR).getChildFile ("preview_player.png").deleteFile();
+    juce::FileOutputStream out (juce::File (LARK_TEST_BINARY_DIR).getChildFile ("preview_player.png"));
+    juce::PNGImageFormat().writeImageToStream (image, out);
+
+    // Bottom bar black, waveform drawn in the dim grey somewhere in the middle band.
+    EXPECT_EQ (image.getPixelAt (300, 119).getARGB(), 0xff000000u);
+    bool waveformSeen = false;
+
+    for (int x = 0; x < 800 && ! waveformSeen; ++x)
+        waveformSeen = image.getPixelAt (x, 11 + (120 - 39) / 2).getARGB() == 0xff969696u;
+
+    EXPECT_TRUE (waveformSeen);
+    EXPECT_TRUE (player.playCursor.isVisible());
+    player.setLookAndFeel (nullptr);
 }
