@@ -1,17 +1,137 @@
 #include "mainwindow/PluginEditor.h"
-#include "core/PluginProcessor.h"
 
-SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+#include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
+#include "core/ProgressOverlay.h"
+#include "dialogs/AttributesManager.h"
+#include "dialogs/ExtensionsManager.h"
+#include "dialogs/MissingFilesWindow.h"
+#include "dialogs/NewFilesDialog.h"
+#include "dialogs/Preferences.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/StatusTooltip.h"
+
+namespace
 {
-    setSize (1100, 700);
+    bool isPositiveInteger (const juce::String& text)
+    {
+        return text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789") && text.getIntValue() > 0;
+    }
 }
 
-SablecordProcessorEditor::~SablecordProcessorEditor() = default;
+juce::Point<int> SablecordProcessorEditor::parseEditorSize (const juce::String& sizeText)
+{
+    const auto width = sizeText.upToFirstOccurrenceOf (",", false, false).trim();
+    const auto height = sizeText.fromFirstOccurrenceOf (",", false, false).trim();
+
+    if (! sizeText.containsChar (',') || ! isPositiveInteger (width) || ! isPositiveInteger (height))
+        return { defaultWidth, defaultHeight };
+
+    return { juce::jlimit (minimumWidth, maximumWidth, width.getIntValue()),
+             juce::jlimit (minimumHeight, maximumHeight, height.getIntValue()) };
+}
+
+SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
+    : AudioProcessorEditor (p),
+      processor (&p),
+      layoutBar (&layout, 1, true)
+{
+    // Windows outside the editor (the framework's alerts) keep the default look; give their
+    // scrollbars a visible track on the dark scheme.
+    juce::LookAndFeel::getDefaultLookAndFeel().setColour (juce::ScrollBar::backgroundColourId,
+                                                          juce::Colour (0x99d3d3d3));
+
+    if (&getLookAndFeel() != processor->lookAndFeel.get())
+        setLookAndFeel (processor->lookAndFeel.get());
+
+    statusBar.setVisible (true);
+    addAndMakeVisible (statusBar);
+    statusBar.setText ({});
+    statusBar.setReadOnly (true);
+    statusBar.setMouseCursor (juce::MouseCursor::NormalCursor);
+    statusBar.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
+    statusBar.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x19d3d3d3));
+    statusBar.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00d3d3d3));
+    statusBar.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00d3d3d3));
+    statusBar.setName (processor->instanceId + "_tooltip");
+
+    processor->statusTooltip = new myTooltip (&statusBar);
+
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+
+    const auto size = parseEditorSize (processor->editorSize);
+    setSize (size.x, size.y);
+
+    layout.setItemLayout (0, 190, -0.3, processor->leftSizeBar);
+    layout.setItemLayout (1, 5, 5, 5);
+    layout.setItemLayout (2, 700, -0.9, processor->leftSizeBar2);
+
+    leftPanel = std::make_unique<juce::Component> ("leftPanel");
+    mainPanel = std::make_unique<juce::Component> ("mainPanel");
+    addAndMakeVisible (*leftPanel);
+    addAndMakeVisible (layoutBar);
+    addAndMakeVisible (*mainPanel);
+
+    resized();
+}
+
+SablecordProcessorEditor::~SablecordProcessorEditor()
+{
+    delete processor->statusTooltip;
+    processor->statusTooltip = nullptr;
+
+    processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
+    processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
+    processor->editorSize = juce::String (getWidth()) + "," + juce::String (getHeight());
+
+    // No child may refer to the shared look while the window is torn down.
+    setLookAndFeel (nullptr);
+
+    processor->attributesManagerWindow.reset();
+    processor->extensionsManagerWindow.reset();
+    processor->preferencesWindow.reset();
+    processor->newFilesWindow.reset();
+    processor->missingFilesWindow.reset();
+    processor->messageBox.reset();
+}
 
 void SablecordProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    const int w = getWidth(), h = getHeight();
+    const auto centre = juce::Colour (0xff808080).withBrightness (0.05f);
+
+    g.setGradientFill (juce::ColourGradient (centre, (float) (w / 2), (float) (h / 2),
+                                             juce::Colours::black, (float) (w / 6), (float) (h / 2), true));
+    g.fillAll();
+
+    stretchOverlays();
 }
 
-void SablecordProcessorEditor::resized() {}
+void SablecordProcessorEditor::resized()
+{
+    juce::Component* items[] = { leftPanel.get(), &layoutBar, mainPanel.get() };
+
+    if (items[0] != nullptr && items[2] != nullptr)
+        layout.layOutComponents (items, 3, 5, 5, getWidth() - 10, getHeight() - 33, false, true);
+
+    statusBar.setBounds (5, getHeight() - 23, getWidth() - 10, 18);
+
+    // Overlays follow the window at once, not only at the next paint.
+    stretchOverlays();
+}
+
+void SablecordProcessorEditor::stretchOverlays()
+{
+    juce::Component* overlays[] = { processor->messageBox.get(),
+                                    processor->attributesManagerWindow.get(),
+                                    processor->extensionsManagerWindow.get(),
+                                    processor->preferencesWindow.get(),
+                                    processor->newFilesWindow.get(),
+                                    processor->missingFilesWindow.get(),
+                                    processor->progressOverlay.get() };
+
+    for (auto* overlay : overlays)
+        if (overlay != nullptr && overlay->isVisible())
+            overlay->setBounds (getLocalBounds());
+}

@@ -2,9 +2,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 class SablecordAudioProcessor;
 
-class SablecordProcessorEditor : public juce::AudioProcessorEditor
+// The plug-in window: left panel, a vertical resizer bar and the main panel side by side,
+// with a one-line status bar below them that shows tooltips.
+class SablecordProcessorEditor : public juce::AudioProcessorEditor,
+                                 public juce::DragAndDropContainer,
+                                 public juce::Button::Listener,
+                                 public juce::Slider::Listener,
+                                 public juce::ChangeBroadcaster,
+                                 public juce::ChangeListener
 {
 public:
     explicit SablecordProcessorEditor (SablecordAudioProcessor&);
@@ -13,8 +22,30 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    SablecordAudioProcessor& processor;
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+    void buttonClicked (juce::Button*) override {}
+    void sliderValueChanged (juce::Slider*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    static constexpr int minimumWidth = 905, minimumHeight = 600;
+    static constexpr int maximumWidth = 4000, maximumHeight = 2700;
+    static constexpr int defaultWidth = 1100, defaultHeight = 700;
+
+    // The stored size text "width,height" (a blank after the comma is allowed). Anything that
+    // is not two positive integers gives the default size; the result lies within the limits.
+    static juce::Point<int> parseEditorSize (const juce::String& sizeText);
+
+    SablecordAudioProcessor* processor;
+    juce::TextEditor statusBar;
+    // Placeholders until the tabbed browser/filter panel and the catalogue panel exist.
+    std::unique_ptr<juce::Component> leftPanel;
+    std::unique_ptr<juce::Component> mainPanel;
+    juce::StretchableLayoutManager layout;
+    juce::StretchableLayoutResizerBar layoutBar;
 
 private:
+    void stretchOverlays();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordProcessorEditor)
 };

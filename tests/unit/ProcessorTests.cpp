@@ -40,10 +40,6 @@ TEST (Processor, StartsWithItsDefaultsAndAReadyCatalogue)
 
     EXPECT_TRUE (p->databaseReady);
     EXPECT_TRUE (p->hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
-    EXPECT_NE (editor, nullptr);
-    editor.reset();
-
     EXPECT_EQ (p->getName(), "Larkspindleton");
     EXPECT_TRUE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
@@ -65,6 +61,9 @@ TEST (Processor, StartsWithItsDefaultsAndAReadyCatalogue)
     // The default typeface is one that is installed, so text is never drawn in a missing font.
     auto face = juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont (juce::Font (15.0f));
     EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (face->getName())) << face->getName();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+    EXPECT_NE (editor, nullptr);
 }
 
 TEST (Processor, OutputLayoutsUpToStereoAreSupported)

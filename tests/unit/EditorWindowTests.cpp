@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
+#include "core/ProgressOverlay.h"
+#include "dialogs/MissingFilesWindow.h"
+#include "dialogs/Preferences.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/PluginEditor.h"
+#include "mainwindow/StatusTooltip.h"
+#include "support/TestSupport.h"
+
+#include <type_traits>
+
+namespace
+{
+    bool haveDisplay()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    struct EditorTest : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! haveDisplay())
+                GTEST_SKIP() << "needs a display";
+
+            processor = catalogue.makeProcessor();
+            ASSERT_TRUE (processor->databaseReady);
+        }
+
+        std::unique_ptr<SablecordProcessorEditor> open()
+        {
+            auto* editor = dynamic_cast<SablecordProcessorEditor*> (processor->createEditor());
+            return std::unique_ptr<SablecordProcessorEditor> (editor);
+        }
+
+        // Left panel, bar and main panel share the row from x 5; the status bar sits below.
+        static void expectRowLayout (SablecordProcessorEditor& editor, int leftWidth)
+        {
+            const int w = editor.getWidth(), h = editor.getHeight();
+            EXPECT_EQ (editor.leftPanel->getBounds(), juce::Rectangle<int> (5, 5, leftWidth, h - 33));
+            EXPECT_EQ (editor.layoutBar.getBounds(), juce::Rectangle<int> (5 + leftWidth, 5, 5, h - 33));
+            EXPECT_EQ (editor.mainPanel->getBounds(), juce::Rectangle<int> (10 + leftWidth, 5, w - 15 - leftWidth, h - 33));
+            EXPECT_EQ (editor.statusBar.getBounds(), juce::Rectangle<int> (5, h - 23, w - 10, 18));
+        }
+
+        testsupport::ReadyCatalogue catalogue;
+        std::unique_ptr<SablecordAudioProcessor> processor;
+    };
+}
+
+TEST (EditorSize, StoredTextsGiveASizeWithinTheLimits)
+{
+    struct Case { const char* text; int width, height; };
+    const Case cases[] = {
+        { "1100, 700", 1100, 700 },     // the host state's default, with a blank
+        { "1300,800", 1300, 800 },      // as the editor writes it
+        { " 950 , 640 ", 950, 640 },
+        { "", 1100, 700 },
+        { "abc", 1100, 700 },
+        { "1100", 1100, 700 },          // no comma
+        { "1100,", 1100, 700 },
+        { ",700", 1100, 700 },
+        { "12x,700", 1100, 700 },
+        { "-5,700", 1100, 700 },
+        { "0,0", 1100, 700 },
+        { "1.5,700", 1100, 700 },
+        { "99999999999,700", 1100, 700 },
+        { "300,200", 905, 600 },        // brought inside the limits
+        { "5000,3000", 4000, 2700 },
+        { "905,2700", 905, 2700 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (SablecordProcessorEditor::parseEditorSize (c.text), juce::Point<int> (c.width, c.height))
+            << "\"" << c.text << "\"";
+}
+
+TEST_F (EditorTest, OpensAtTheDefaultSizeWithTheStretchableLayout)
+{
+    auto editor = open();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1100);
+    EXPECT_EQ (editor->getHeight(), 700);
+    EXPECT_EQ (&editor->getLookAndFeel(), processor->lookAndFeel.get());
+
+    // 1090 pixels for preferred sizes 210 + 5 + 800: the layout shares the surplus out
+    // between the two panels in proportion to their preferred sizes.
+    expectRowLayout (*editor, 226);
+    EXPECT_EQ (editor->mainPanel->getWidth(), 859);
+
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 905);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 600);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 4000);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 2700);
+    EXPECT_TRUE (editor->isResizable());
+}
+
+TEST_F (EditorTest, AtTheMinimumSizeEveryItemIsAtItsMinimum)
+{
+    auto editor = open();
+    editor->setSize (905, 600);
+    expectRowLayout (*editor, 190);
+    EXPECT_EQ (editor->mainPanel->getWidth(), 700);
+
+    // The left panel cannot be dragged wider than 30 % of the row.
+    editor->setSize (1400, 800);
+    editor->layout.setItemPosition (1, 1000);
+    editor->resized();
+    EXPECT_EQ (editor->leftPanel->getWidth(), (int) (0.3 * 1390));
+}
+
+TEST_F (EditorTest, ClosingWritesSizesBackAndReopeningRestoresThem)
+{
+    int leftWidth = 0, mainWidth = 0;
+    {
+        auto editor = open();
+        editor->setSize (1300, 800);
+        editor->layout.setItemPosition (1, 250);
+        editor->resized();
+        leftWidth = editor->leftPanel->getWidth();
+        mainWidth = editor->mainPanel->getWidth();
+        ASSERT_EQ (leftWidth, 250);
+        EXPECT_NE (processor->statusTooltip, nullptr);
+    }
+
+    EXPECT_EQ (processor->editorSize, "1300,800");
+    EXPECT_EQ (processor->leftSizeBar, leftWidth);
+    EXPECT_EQ (processor->leftSizeBar2, mainWidth);
+    EXPECT_EQ (processor->statusTooltip, nullptr);
+
+    auto editor = open();
+    EXPECT_EQ (editor->getWidth(), 1300);
+    EXPECT_EQ (editor->getHeight(), 800);
+    EXPECT_EQ (editor->leftPanel->getWidth(), leftWidth);
+    EXPECT_EQ (editor->mainPanel->getWidth(), mainWidth);
+}
+
+TEST_F (EditorTest, StatusBarIsAReadOnlyTooltipLineWithoutOutline)
+{
+    auto editor = open();
+    auto& bar = editor->statusBar;
+    EXPECT_EQ (bar.getName(), processor->instanceId + "_tooltip");
+    EXPECT_TRUE (bar.isReadOnly());
+    EXPECT_TRUE (bar.getMouseCursor() == juce::MouseCursor::NormalCursor);
+    EXPECT_EQ (bar.findColour (juce::TextEditor::textColourId).getARGB(), 0xffd3d3d3u);
+    EXPECT_EQ (bar.findColour (juce::TextEditor::backgroundColourId).getARGB(), 0x19d3d3d3u);
+    EXPECT_EQ (bar.findColour (juce::TextEditor::outlineColourId).getAlpha(), 0);
+    EXPECT_EQ (bar.findColour (juce::TextEditor::focusedOutlineColourId).getAlpha(), 0);
+
+    ASSERT_NE (processor->statusTooltip, nullptr);
+    processor->statusTooltip->displayTip ("Lock current file");
+    EXPECT_EQ (bar.getText(), "Lock current file");
+}
+
+TEST_F (EditorTest, OverlaysCoverTheWholeEditorAndClosingDeletesTheDialogsOnly)
+{
+    auto editor = open();
+
+    processor->preferencesWindow = std::make_unique<Preferences_Class>();
+    processor->missingFilesWindow = std::make_unique<SearchFiles_Container_Class>();
+    editor->addAndMakeVisible (*processor->preferencesWindow);
+    editor->addChildComponent (*processor->missingFilesWindow);   // hidden: left alone
+
+    if constexpr (std::is_default_constructible_v<ProgressBarContainerClass>)
+    {
+        processor->progressOverlay = std::make_unique<ProgressBarContainerClass>();
+        editor->addAndMakeVisible (*processor->progressOverlay);
+    }
+
+    editor->setSize (1250, 760);
+    EXPECT_EQ (processor->preferencesWindow->getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (processor->missingFilesWindow->getBounds().isEmpty());
+    if (processor->progressOverlay != nullptr)
+        EXPECT_EQ (processor->progressOverlay->getBounds(), editor->getLocalBounds());
+
+    // A resize the overlay missed is made good at the next paint.
+    processor->preferencesWindow->setBounds (0, 0, 10, 10);
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (processor->preferencesWindow->getBounds(), editor->getLocalBounds());
+
+    const bool hadProgress = processor->progressOverlay != nullptr;
+    editor.reset();
+
+    EXPECT_EQ (processor->preferencesWindow, nullptr);
+    EXPECT_EQ (processor->missingFilesWindow, nullptr);
+    EXPECT_EQ (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->progressOverlay != nullptr, hadProgress);   // kept for the next editor
+}
+
+// Opens the window on screen, writes its picture into the build folder and checks the palette.
+TEST_F (EditorTest, ScreenshotShowsTheDarkWindow)
+{
+    auto editor = open();
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("editor-screenshot.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (png.writeImageToStream (shot, out));
+    }
+
+    const int w = shot.getWidth(), h = shot.getHeight();
+    ASSERT_EQ (w, 1100);
+    ASSERT_EQ (h, 700);
+
+    // Near-black at the centre of the gradient, black beyond a third of the width.
+    auto centre = shot.getPixelAt (w / 2, h / 2);
+    EXPECT_NEAR (centre.getRed(), 0x0d, 1);
+    EXPECT_EQ (centre.getRed(), centre.getBlue());
+    EXPECT_EQ (shot.getPixelAt (2, h / 2).getARGB(), 0xff000000u);
+
+    // The status bar: lightgrey at alpha 0x19 over the black corner, no outline.
+    auto bar = shot.getPixelAt (40, h - 14);
+    EXPECT_NEAR (bar.getRed(), 0x15, 2);
+    EXPECT_EQ (shot.getPixelAt (5, h - 23).getARGB(), bar.getARGB());
+
+    // The resizer bar shows nothing while the mouse is elsewhere.
+    auto barX = editor->layoutBar.getX() + 2;
+    EXPECT_EQ (shot.getPixelAt (barX, 20).getARGB(), shot.getPixelAt (barX - 10, 20).getARGB());
+
+    editor->removeFromDesktop();
+}
