@@ -266,3 +266,35 @@ TEST_F (LookAndFeelTest, PropertyRowBackgroundCoversOnlyItsTopEighteenPixels)
     row.setSize (100, 30);
     EXPECT_EQ (look.getPropertyComponentContentPosition (row), juce::Rectangle<int> (0, 0, 99, 30));
 }
+
+TEST_F (LookAndFeelTest, WideFileListCutsFileNamesAtSeventyPercent)
+{
+    juce::TimeSliceThread thread ("unused");
+    juce::DirectoryContentsList contents (nullptr, thread);
+
+    struct List : juce::Component, juce::DirectoryContentsDisplayComponent
+    {
+        using DirectoryContentsDisplayComponent::DirectoryContentsDisplayComponent;
+        int getNumSelectedFiles() const override { return 0; }
+        juce::File getSelectedFile (int) const override { return {}; }
+        void deselectAllFiles() override {}
+        void scrollToTop() override {}
+        void setSelectedFile (const juce::File&) override {}
+    } list (contents);
+    list.setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white);
+
+    const juce::String longName = juce::String::repeatedString ("HHHH ", 40);
+
+    // Ink right of 70 % (420 of 600 pixels) only for a folder; a narrow list uses its width.
+    struct Case { int width; bool isDirectory; bool inkBeyondCut; };
+    for (auto c : { Case { 600, false, false }, Case { 600, true, true }, Case { 440, false, true } })
+    {
+        Canvas canvas (c.width, 18);
+        look.drawFileBrowserRow (canvas.g, c.width, 18, {}, longName, nullptr, {}, {},
+                                 c.isDirectory, false, 0, list);
+        const int cut = juce::roundToInt (600 * 0.7);
+        const int beyond = canvas.brightest ({ cut + 2, 0, c.width - cut - 2, 18 });
+        EXPECT_EQ (beyond > 0x80, c.inkBeyondCut) << c.width << (c.isDirectory ? " folder" : " file");
+        EXPECT_GT (canvas.brightest ({ 22, 0, 100, 18 }), 0x80);
+    }
+}
