@@ -3,11 +3,20 @@
 #include "catalogue/CatalogueInserter.h"
 #include "catalogue/NewFileFacts.h"
 
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 namespace
 {
     constexpr int namedLimit = 5;
+
+    // The text of a path that outlives the lookup table.
+    std::string_view viewOf (const juce::String& text)
+    {
+        auto utf8 = text.toRawUTF8();
+        return { utf8, std::strlen (utf8) };
+    }
 
     juce::String namesOf (const juce::StringArray& paths)
     {
@@ -71,21 +80,29 @@ AddFilesThread::Report AddFilesThread::reportFor (const juce::StringArray& skipp
 
 void AddFilesThread::run()
 {
-    wait (100);
-
+    // The overlay shows for 100 ms before the first file; the lookup table is built meanwhile.
+    auto started = juce::Time::getMillisecondCounter();
     juce::StringArray skipped, failed;
 
     {
         // Catalogued paths, and the ones added in this run: a path twice in one batch is
-        // added once and then reported like any other duplicate.
-        std::unordered_set<juce::String> known;
+        // added once and then reported like any other duplicate. The loaded rows stay put
+        // while the job runs, so their texts are looked up in place.
+        std::unordered_set<std::string_view> known;
         known.reserve ((size_t) (processor->allRows.size() + totalFiles));
 
         for (auto* row : processor->allRows)
-            known.insert ((*row)[2]);
+            if (row->size() > 2)
+                known.insert (viewOf (row->getReference (2)));
+
+        juce::StringArray added;
+        added.ensureStorageAllocated (totalFiles);
 
         CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
         auto& waiting = processor->newFiles;
+
+        if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100)
+            wait (100 - elapsed);
 
         for (int i = 0; i < waiting.size(); ++i)
         {
@@ -93,12 +110,19 @@ void AddFilesThread::run()
             auto path = record[0];
             auto fullPath = NewFileFacts::fullPathOf (path);
 
-            if (known.count (path) > 0 || known.count (fullPath) > 0)
+            if (known.count (viewOf (path)) > 0 || known.count (viewOf (fullPath)) > 0)
+            {
                 skipped.add (fullPath);
+            }
             else if (inserter.insert (record))
-                known.insert (fullPath);
+            {
+                added.add (fullPath);
+                known.insert (viewOf (added.getReference (added.size() - 1)));
+            }
             else
+            {
                 failed.add (fullPath);
+            }
 
             if (totalFiles > 0)
                 progress = (double) i / (double) totalFiles;

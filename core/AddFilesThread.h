@@ -25,7 +25,7 @@ public:
 
     int totalFiles = 0;
 
-    static constexpr int rowsPerCommit = 256;
+    static constexpr int rowsPerCommit = 500;
     static constexpr int msPerCommit = 250;
 
 private:

@@ -88,6 +88,13 @@ bool myThreadWithProgressBar::runThread()
     {
         followEditor();
 
+        // The end is noticed within this 5 ms slice rather than at the next 100 ms tick.
+        if (! isThreadRunning())
+        {
+            timerCallback();
+            break;
+        }
+
         if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
             break;
     }
