@@ -225,5 +225,6 @@ TEST (StateChunk, AnotherDatabaseDropsTheFilterSelections)
 
     EXPECT_EQ (p->stateDatabasePath, "/elsewhere/other.db");
     EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
-    EXPECT_EQ (p->toggleButtonsState->getNumChildElements(), 0);
+    ASSERT_EQ (p->toggleButtonsState->getNumChildElements(), 1);
+    EXPECT_EQ (p->toggleButtonsState->getChildElement (0)->getNumAttributes(), 0);
 }
