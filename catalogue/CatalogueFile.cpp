@@ -4,21 +4,6 @@
 
 namespace
 {
-    struct SeedAttribute { const char* id; const char* name; const char* type; const char* flags[4]; };
-
-    const SeedAttribute seedAttributes[] = {
-        { "file_name",      "File Name",     "text",      { "0", "1", "1", "1" } },
-        { "full_path",      "Fullpath",      "static",    { "0", "1", "1", "1" } },
-        { "file_size",      "File Size",     "static",    { "0", "1", "1", "0" } },
-        { "type",           "Type",          "static",    { "1", "1", "1", "0" } },
-        { "addition_time",  "Addition Time", "static",    { "0", "1", "1", "0" } },
-        { "duration",       "Duration",      "static",    { "0", "1", "1", "0" } },
-        { "channels_count", "Channels",      "static",    { "0", "0", "1", "1" } },
-        { "bit_depth",      "Bit Depth",     "static",    { "0", "0", "1", "0" } },
-        { "sample_rate",    "Sample Rate",   "static",    { "0", "0", "1", "0" } },
-        { "comments",       "Comments",      "multitext", { "0", "0", "1", "1" } },
-    };
-
     // Column names of one table, or false when the query itself failed.
     bool readColumnNames (SqlConnection& db, const char* table, juce::StringArray& names)
     {
@@ -37,24 +22,7 @@ bool SablecordAudioProcessor::createDatabaseTables()
     {
         SqlConnection db (databasePath);
 
-        if (! db.execute ("CREATE TABLE attTable (att_id TEXT PRIMARY KEY,att_name TEXT,type TEXT,items TEXT,"
-                          "in_filter BOOLEAN,in_table BOOLEAN,in_att BOOLEAN,in_search BOOLEAN )"))
-            return false;
-
-        for (auto& seed : seedAttributes)
-            if (! db.execute ("INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) "
-                              "VALUES (?,?,?,?,?,?,?)",
-                              { seed.id, seed.name, seed.type, seed.flags[0], seed.flags[1], seed.flags[2], seed.flags[3] }))
-                return false;
-
-        if (! db.execute ("CREATE TABLE mainTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,file_name TEXT,full_path TEXT,"
-                          "file_size TEXT,type TEXT,addition_time TEXT,duration TEXT,channels_count TEXT,bit_depth TEXT,"
-                          "sample_rate TEXT,comments TEXT )")
-             || ! db.execute ("CREATE TABLE favoritesTable (path TEXT )")
-             || ! db.execute ("CREATE TABLE exteTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,name TEXT,ext_array TEXT,"
-                              "type TEXT,enabled BOOLEAN )")
-             || ! db.execute ("INSERT INTO exteTable (name,ext_array,type,enabled) VALUES (?,?,?,?)",
-                              { "Audio", "mp3,wav,ogg,flac,aif", "audio", "1" }))
+        if (! CatalogueSchema::create (db))
             return false;
 
         allStates->setAttribute ("selectedfavfolder", juce::String());

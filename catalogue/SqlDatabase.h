@@ -78,6 +78,10 @@ namespace CatalogueSchema
     const juce::StringArray& exteTableColumns();
     const juce::StringArray& favoritesTableColumns();
 
+    // Runs the fifteen statements that make a new catalogue (tables and seed rows), each on its
+    // own; stops at the first that fails, leaving what was made before it.
+    bool create (SqlConnection& db);
+
     // True for a name the catalogue itself makes: a fixed column or "att_" and letters.
     // Only such names are ever written into SQL text.
     bool isSafeColumnName (const juce::String& name);

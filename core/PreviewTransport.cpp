@@ -183,7 +183,7 @@ void PreviewTransport::setSource (std::unique_ptr<PreviewSource> newSource, juce
 
 bool PreviewTransport::waitUntilBuffered (int numFrames, int timeoutMs)
 {
-    const juce::ScopedLock sl (swapLock);
+    // Only the message thread swaps sources, so no lock is needed (and the callback keeps running).
     return source != nullptr && source->waitUntilBuffered (numFrames, timeoutMs);
 }
 

@@ -60,7 +60,7 @@ public:
     // off it (after any slice in progress) and deleted. nullptr detaches.
     void setSource (std::unique_ptr<PreviewSource> newSource, juce::TimeSliceThread* readAheadThread);
     bool hasSource() const noexcept { return sourceLength.load() >= 0; }
-    bool waitUntilBuffered (int numFrames, int timeoutMs);
+    bool waitUntilBuffered (int numFrames, int timeoutMs); // message thread
 
     void prepareToPlay (int maximumBlockSize, double hostSampleRate);
     void releaseResources() {}

@@ -290,9 +290,7 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     if (stateDatabasePath.isNotEmpty() && stateDatabasePath != databasePath)
     {
-        // The saved selections belong to the other catalogue.
-        toggleButtonsState = std::make_unique<juce::XmlElement> ("TOGGLEBTNSSTATE");
-        filterSelections.clear();
+        updateFilterSelection ("resetall", {}, {});
         Alerts::showAsync ("Larkspindleton Database file was changed,\n\n since this plugin was used last time",
                            "from \n\n '" + stateDatabasePath + "' \n\n to \n\n '" + databasePath + "'", "OK");
     }

@@ -1,6 +1,8 @@
 #include "mainwindow/PreviewPlayer.h"
 #include "core/PluginProcessor.h"
 #include "core/PreviewTransport.h"
+#include "mainwindow/DurationText.h"
+#include "mainwindow/StatusTooltip.h"
 
 #if __has_include("BinaryData.h")
  #include "BinaryData.h"
@@ -14,23 +16,6 @@ namespace
     const juce::Colour lightgrey (0xffd3d3d3);
     const juce::Colour dimText (0xff969696);
     constexpr int transportGroup = 9091;
-
-    // The seconds as minutes:seconds.milliseconds, with hours only when there is one.
-    juce::String durationText (double seconds)
-    {
-        const auto text = juce::String (seconds);
-        const auto dot = text.indexOfChar ('.');
-        auto millis = dot >= 0 ? text.substring (dot + 1) : juce::String();
-        millis = millis.length() > 3 ? millis.substring (0, 3) : millis.paddedRight ('0', 3);
-
-        const auto whole = (juce::int64) seconds;
-        const auto inHour = whole % 3600;
-        const auto hours = (juce::int64) (seconds / 3600.0);
-        auto two = [] (juce::int64 v) { return (v <= 9 ? "0" : "") + juce::String (v); };
-
-        return (hours < 1 ? juce::String() : juce::String (hours) + "h")
-               + two (inHour / 60) + ":" + two (inHour % 60) + "." + millis;
-    }
 
     juce::Image playerImage (const char* resourceName)
     {
@@ -268,7 +253,7 @@ void myThumbnailComp::paint (juce::Graphics& g)
         for (auto& t : ticks)
         {
             g.fillRect (t.x, 0, 1, t.height);
-            g.drawText (durationText (t.time), juce::Rectangle<float> (t.labelX, 0.0f, 50.0f, 10.0f),
+            g.drawText (formatDuration (t.time), juce::Rectangle<float> (t.labelX, 0.0f, 50.0f, 10.0f),
                         juce::Justification::left, false);
         }
     }
@@ -369,8 +354,8 @@ void myThumbnailComp::sliderValueChanged (juce::Slider* slider)
 
 void myThumbnailComp::mouseMove (const juce::MouseEvent& e)
 {
-    if (waveform.getTotalLength() > 0.0 && cachedWidth > 0)
-        setHelpText ("timecode: " + durationText (fileLength / cachedWidth * e.x));
+    if (waveform.getTotalLength() > 0.0 && cachedWidth > 0 && processor->statusTooltip != nullptr)
+        processor->statusTooltip->displayTip ("timecode: " + formatDuration (fileLength / cachedWidth * e.x));
 }
 
 //==============================================================================

@@ -68,32 +68,8 @@ namespace testsupport
 
     bool createCatalogue (const juce::File& file)
     {
-        // The processor's own creation, on a processor that is not constructed through the settings.
-        const char* statements[] = {
-            "CREATE TABLE attTable (att_id TEXT PRIMARY KEY,att_name TEXT,type TEXT,items TEXT,in_filter BOOLEAN,in_table BOOLEAN,in_att BOOLEAN,in_search BOOLEAN )",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('file_name','File Name','text','0','1','1','1')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('full_path','Fullpath','static','0','1','1','1')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('file_size','File Size','static','0','1','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('type','Type','static','1','1','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('addition_time','Addition Time','static','0','1','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('duration','Duration','static','0','1','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('channels_count','Channels','static','0','0','1','1')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('bit_depth','Bit Depth','static','0','0','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('sample_rate','Sample Rate','static','0','0','1','0')",
-            "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('comments','Comments','multitext','0','0','1','1')",
-            "CREATE TABLE mainTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,file_name TEXT,full_path TEXT,file_size TEXT,type TEXT,addition_time TEXT,duration TEXT,channels_count TEXT,bit_depth TEXT,sample_rate TEXT,comments TEXT )",
-            "CREATE TABLE favoritesTable (path TEXT )",
-            "CREATE TABLE exteTable (id INTEGER PRIMARY KEY UNIQUE NOT NULL,name TEXT,ext_array TEXT,type TEXT,enabled BOOLEAN )",
-            "INSERT INTO exteTable (name,ext_array,type,enabled) VALUES ('Audio','mp3,wav,ogg,flac,aif','audio','1')",
-        };
-
         SqlConnection db (file.getFullPathName());
-
-        for (auto* sql : statements)
-            if (! db.execute (sql))
-                return false;
-
-        return true;
+        return CatalogueSchema::create (db);
     }
 
     bool runSql (const juce::File& file, const juce::String& sql)

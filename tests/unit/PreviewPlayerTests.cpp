@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "mainwindow/LookAndFeel.h"
+#include "mainwindow/StatusTooltip.h"
 
 #include <atomic>
 #include <cmath>
@@ -370,4 +371,32 @@ TEST (PreviewPlayer, SnapshotShowsWaveformRulerAndBottomBar)
     EXPECT_TRUE (waveformSeen);
     EXPECT_TRUE (player.playCursor.isVisible());
     player.setLookAndFeel (nullptr);
+}
+
+TEST (PreviewPlayer, HoverShowsTheTimecodeInTheStatusBar)
+{
+    PlayerFixture f;
+    auto& player = f.player();
+    player.setSize (400, 100);
+
+    juce::TextEditor statusBar;
+    myTooltip tooltip (&statusBar);
+    f.p->statusTooltip = &tooltip;
+
+    auto hover = [&] (float x)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { x, 40.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &player, &player, juce::Time::getCurrentTime(), { x, 40.0f }, juce::Time::getCurrentTime(), 0, false);
+        player.mouseMove (e);
+    };
+
+    hover (100.0f);
+    EXPECT_TRUE (statusBar.getText().isEmpty()) << "no file shown: no timecode";
+
+    f.show (writeSine (f.folder.file ("hover.wav"), 2.0));
+    player.resized();
+    hover (100.0f);
+    EXPECT_EQ (statusBar.getText(), "timecode: 00:00.500");
+
+    f.p->statusTooltip = nullptr;
 }

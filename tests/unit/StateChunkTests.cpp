@@ -118,6 +118,14 @@ TEST (StateChunk, RejectedChunksChangeNothing)
         EXPECT_EQ (p->volumeDb, 0.0) << name;
     }
 
+    // A huge chunk is refused before it is parsed.
+    {
+        auto huge = chunkWith (StateChunk::magic, 0x7fffffff, valid);
+        huge.setSize ((size_t) StateChunk::maxChunkBytes + 1, true);
+        restore (*p, huge);
+        EXPECT_EQ (p->volumeDb, 0.0);
+    }
+
     p->setStateInformation (nullptr, 100);
     juce::MemoryBlock random (4096);
     juce::Random r (7);
@@ -225,5 +233,6 @@ TEST (StateChunk, AnotherDatabaseDropsTheFilterSelections)
 
     EXPECT_EQ (p->stateDatabasePath, "/elsewhere/other.db");
     EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
-    EXPECT_EQ (p->toggleButtonsState->getNumChildElements(), 0);
+    ASSERT_EQ (p->toggleButtonsState->getNumChildElements(), 1);
+    EXPECT_EQ (p->toggleButtonsState->getChildElement (0)->getNumAttributes(), 0);
 }
