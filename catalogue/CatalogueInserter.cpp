@@ -164,6 +164,28 @@ bool CatalogueInserter::insert (const juce::StringArray& pendingFile)
     return stored;
 }
 
+bool CatalogueInserter::collectCataloguedPaths (std::unordered_set<std::string>& paths)
+{
+    sqlite3_stmt* query = nullptr;
+
+    if (! db.isOpen() || sqlite3_prepare_v2 (db.handle(), "SELECT full_path FROM mainTable", -1, &query, nullptr) != SQLITE_OK)
+    {
+        sqlite3_finalize (query);
+        return false;
+    }
+
+    int result;
+
+    while ((result = sqlite3_step (query)) == SQLITE_ROW)
+    {
+        auto* text = reinterpret_cast<const char*> (sqlite3_column_text (query, 0));
+        paths.emplace (text != nullptr ? text : "", (size_t) sqlite3_column_bytes (query, 0));
+    }
+
+    sqlite3_finalize (query);
+    return result == SQLITE_DONE;
+}
+
 void CatalogueInserter::commit()
 {
     if (! inBatch)

@@ -3,6 +3,8 @@
 #include "catalogue/SqlDatabase.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <memory>
 
 // Turns waiting files into catalogue rows through one connection. With batches, rows are
@@ -19,6 +21,9 @@ public:
     // Reads the file's facts and inserts its row with its preset values; false when the row
     // could not be stored.
     bool insert (const juce::StringArray& pendingFile);
+
+    // The full paths the catalogue file holds now; false when they could not be read.
+    bool collectCataloguedPaths (std::unordered_set<std::string>& paths);
 
     // Commits the open batch.
     void commit();

@@ -3,20 +3,12 @@
 #include "catalogue/CatalogueInserter.h"
 #include "catalogue/NewFileFacts.h"
 
-#include <cstring>
-#include <string_view>
+#include <string>
 #include <unordered_set>
 
 namespace
 {
     constexpr int namedLimit = 5;
-
-    // The text of a path that outlives the lookup table.
-    std::string_view viewOf (const juce::String& text)
-    {
-        auto utf8 = text.toRawUTF8();
-        return { utf8, std::strlen (utf8) };
-    }
 
     juce::String namesOf (const juce::StringArray& paths)
     {
@@ -85,20 +77,18 @@ void AddFilesThread::run()
     juce::StringArray skipped, failed;
 
     {
-        // Catalogued paths, and the ones added in this run: a path twice in one batch is
-        // added once and then reported like any other duplicate. The loaded rows stay put
-        // while the job runs, so their texts are looked up in place.
-        std::unordered_set<std::string_view> known;
+        CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
+
+        // What the file holds now, not only what was loaded: a second drop of the same files
+        // before the views reloaded is still seen. A path twice in one run is added once and
+        // then reported like any other duplicate.
+        std::unordered_set<std::string> known;
         known.reserve ((size_t) (processor->allRows.size() + totalFiles));
 
-        for (auto* row : processor->allRows)
-            if (row->size() > 2)
-                known.insert (viewOf (row->getReference (2)));
+        if (! inserter.collectCataloguedPaths (known))
+            for (auto* row : processor->allRows)
+                known.insert ((*row)[2].toStdString());
 
-        juce::StringArray added;
-        added.ensureStorageAllocated (totalFiles);
-
-        CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
         auto& waiting = processor->newFiles;
 
         if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100)
@@ -110,14 +100,13 @@ void AddFilesThread::run()
             auto path = record[0];
             auto fullPath = NewFileFacts::fullPathOf (path);
 
-            if (known.count (viewOf (path)) > 0 || known.count (viewOf (fullPath)) > 0)
+            if (known.count (path.toStdString()) > 0 || known.count (fullPath.toStdString()) > 0)
             {
                 skipped.add (fullPath);
             }
             else if (inserter.insert (record))
             {
-                added.add (fullPath);
-                known.insert (viewOf (added.getReference (added.size() - 1)));
+                known.insert (fullPath.toStdString());
             }
             else
             {

@@ -359,6 +359,24 @@ TEST_F (AddFilesJob, RefusedRowsAreReportedWithTheSkippedOnes)
                "old.wav\n\nThese files could not be added to Database:\n\nbad.wav\n\ndrop.wav\n\na.wav\n\nb.wav\n\n");
 }
 
+TEST_F (AddFilesJob, ASecondRunBeforeAReloadStillSeesTheFirst)
+{
+    runJob ({}, { path ("p.wav"), path ("q.wav") });
+    EXPECT_EQ (processor->messageBox.get(), nullptr);
+
+    // The loaded rows are stale now: the views have not reloaded them yet.
+    for (auto* name : { "p.wav", "q.wav" })
+        processor->newFiles.add (new juce::StringArray (path (name)));
+
+    AddFilesThread job (processor.get());
+    EXPECT_TRUE (job.runThread());
+
+    EXPECT_EQ (catalogued(), texts ({ path ("p.wav"), path ("q.wav") }));
+    ASSERT_NE (processor->messageBox.get(), nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "These files already in Database:");
+    EXPECT_EQ (processor->messageBox->messageText, "p.wav\n\nq.wav\n\n");
+}
+
 TEST_F (AddFilesJob, AnEmptyListRunsThroughAndShowsNothing)
 {
     runJob ({}, {});
