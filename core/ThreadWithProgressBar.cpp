@@ -89,10 +89,12 @@ bool myThreadWithProgressBar::runThread()
         followEditor();
 
         // The end is noticed within this 5 ms slice rather than at the next 100 ms tick.
+        // Nothing of the job is touched after its completion hook, which may delete it.
         if (! isThreadRunning())
         {
+            auto closed = editorClosed;
             timerCallback();
-            break;
+            return ! closed;
         }
 
         if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
