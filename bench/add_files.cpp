@@ -5,6 +5,8 @@
 // rows and an open-insert-commit-close per file) on a small sample.
 //
 // Usage: bench_add_files [newFiles=10000] [existingRows=100000] [attributeColumns=30]
+// The job's time includes its two fixed 100 ms pauses (the overlay's), so small runs are
+// dominated by them; the default size is the one the aim is set for.
 
 #include "core/PluginProcessor.h"
 #include "core/AddFilesThread.h"
@@ -245,11 +247,14 @@ int main (int argc, char** argv)
         processor.loadCatalogueRows(); // what the filter panel holds before any add
         auto jobSeconds = timeJob (processor, paths);
 
-        auto added = SqlConnection (jobCopy.getFullPathName()).isOpen()
-                         ? [&] { SqlConnection db (jobCopy.getFullPathName());
-                                 SqlStatement count (db, "SELECT COUNT(*) FROM mainTable");
-                                 return count.next() ? count.text (0).getIntValue() : -1; }()
-                         : -1;
+        int added = -1;
+        {
+            SqlConnection db (jobCopy.getFullPathName());
+            SqlStatement count (db, "SELECT COUNT(*) FROM mainTable");
+
+            if (count.next())
+                added = count.text (0).getIntValue();
+        }
 
         auto rate = [] (int files, double seconds) { return seconds > 0 ? files / seconds : 0.0; };
         auto jobRate = rate (newFiles, jobSeconds);

@@ -175,9 +175,17 @@ TEST_F (AddFile, EveryFixedColumnFromGeneratedFiles)
         EXPECT_EQ (row[3], NewFileFacts::fileSizeText (c.file.getSize()));
         EXPECT_EQ (row[4], c.type);
         EXPECT_TRUE (std::regex_match (row[5].toStdString(), std::regex (R"(\d{4}-\d\d-\d\d  \d\d:\d\d:\d\d)"))) << row[5];
-        if (c.duration != nullptr) EXPECT_EQ (row[6], c.duration);
+        if (c.duration != nullptr)
+        {
+            EXPECT_EQ (row[6], c.duration);
+        }
+
         EXPECT_EQ (row[7], c.channels);
-        if (c.bits != nullptr) EXPECT_EQ (row[8], c.bits);
+        if (c.bits != nullptr)
+        {
+            EXPECT_EQ (row[8], c.bits);
+        }
+
         EXPECT_EQ (row[9], c.rate);
         EXPECT_EQ (row[10], "");
     }
