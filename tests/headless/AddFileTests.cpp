@@ -385,6 +385,18 @@ TEST_F (AddFilesJob, ASecondRunBeforeAReloadStillSeesTheFirst)
     EXPECT_EQ (processor->messageBox->messageText, "p.wav\n\nq.wav\n\n");
 }
 
+TEST_F (AddFilesJob, ACatalogueThatCannotBeOpenedAddsNothingAndSaysSo)
+{
+    processor->databasePath = folder.folder.getFullPathName(); // a folder, not a database
+    EXPECT_FALSE (processor->addFileToDatabase ({ path ("a.wav") }));
+
+    auto waiting = paths ("f", 6);
+    runJob ({}, waiting);
+
+    ASSERT_NE (processor->messageBox.get(), nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "6 files could not be added to Database");
+}
+
 TEST_F (AddFilesJob, AnEmptyListRunsThroughAndShowsNothing)
 {
     runJob ({}, {});
