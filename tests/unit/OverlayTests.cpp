@@ -315,7 +315,7 @@ TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
 
 TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
 {
-    auto first = std::make_unique<WaitingJob> (processor.get(), 600);
+    auto first = std::make_unique<WaitingJob> (processor.get(), 1500);
     juce::Component::SafePointer<ProgressBarContainerClass> firstOverlay (processor->progressOverlay.get());
     first->launchThread();
 
