@@ -6,13 +6,6 @@
 
 using namespace testsupport;
 
-static juce::StringArray texts (std::initializer_list<juce::String> items)
-{
-    juce::StringArray list;
-    for (auto& item : items)
-        list.add (item);
-    return list;
-}
 using P = SablecordAudioProcessor;
 
 //==============================================================================

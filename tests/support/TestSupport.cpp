@@ -72,6 +72,16 @@ namespace testsupport
         return CatalogueSchema::create (db);
     }
 
+    juce::StringArray texts (std::initializer_list<juce::String> items)
+    {
+        juce::StringArray list;
+
+        for (auto& item : items)
+            list.add (item);
+
+        return list;
+    }
+
     bool runSql (const juce::File& file, const juce::String& sql)
     {
         SqlConnection db (file.getFullPathName());

@@ -46,6 +46,9 @@ namespace testsupport
     // Creates a catalogue file with the schema and seed rows at the given path.
     bool createCatalogue (const juce::File& file);
 
+    // A row of texts, written inline.
+    juce::StringArray texts (std::initializer_list<juce::String> items);
+
     // Runs a statement directly on a catalogue file (fixtures only).
     bool runSql (const juce::File& file, const juce::String& sql);
     juce::StringArray querySingleColumn (const juce::File& file, const juce::String& sql);
