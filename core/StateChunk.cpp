@@ -76,6 +76,18 @@ namespace StateChunk
         return out.toUTF8();
     }
 
+    // The framework's parser expands a document type's entities without limit (one that names
+    // itself never returns); nothing we write has a document type.
+    static bool hasDocumentType (const juce::String& text)
+    {
+        return text.contains ("<!DOCTYPE");
+    }
+
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text)
+    {
+        return hasDocumentType (text) ? nullptr : juce::parseXML (text);
+    }
+
     juce::MemoryBlock wrap (const juce::XmlElement& element)
     {
         const auto text = elementOnOneLine (element);
@@ -116,7 +128,7 @@ namespace StateChunk
         const auto xmlText = juce::String::fromUTF8 (text, used);
 
         // The parser is lenient; a chunk cut short must not restore half a state.
-        if (! xmlText.trimEnd().endsWithChar ('>'))
+        if (! xmlText.trimEnd().endsWithChar ('>') || hasDocumentType (xmlText))
             return {};
 
         juce::XmlDocument document (xmlText);
@@ -281,7 +293,7 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
     std::unique_ptr<juce::XmlElement> toggles;
 
     if (x.hasAttribute ("togglebtns"))
-        toggles = juce::parseXML (x.getStringAttribute ("togglebtns"));
+        toggles = StateChunk::parseValue (x.getStringAttribute ("togglebtns"));
 
     toggleButtonsState = toggles != nullptr ? std::move (toggles) : std::make_unique<juce::XmlElement> ("TOGGLEBTNSSTATE");
     isSelected = x.getBoolAttribute ("isselected", false);
@@ -305,7 +317,7 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
     favSizeBar2 = x.getIntAttribute ("favSizeBar2", 300);
 
     // An entry replaces the one of the same root, so repeated restores keep one per root.
-    if (auto discs = juce::parseXML (x.getStringAttribute ("alldiscstates")))
+    if (auto discs = StateChunk::parseValue (x.getStringAttribute ("alldiscstates")))
     {
         for (int i = 0; i < discs->getNumAttributes(); ++i)
         {

@@ -19,6 +19,9 @@ namespace StateChunk
     juce::MemoryBlock wrap (const juce::XmlElement& element);
 
     // The element of a chunk, or nullptr for a chunk that is too short, foreign, has a length
-    // of zero or less, is too large, or does not parse.
+    // of zero or less, is too large, has a document type, or does not parse.
     std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes);
+
+    // A document held in one of the chunk's values; nullptr when it has a document type.
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text);
 }

@@ -100,6 +100,7 @@ TEST (StateChunk, RejectedChunksChangeNothing)
     auto p = catalogue.makeProcessor();
     const auto before = saved (*p);
     const juce::String valid ("<ALLSTATES velocity=\"-20\" logicalorand=\"X\"/>");
+    const juce::String selfEntity ("<!DOCTYPE ALLSTATES [<!ENTITY a \"x&a;\">]><ALLSTATES velocity=\"-20\" logicalorand=\"&a;\"/>");
 
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "eight bytes", chunkWith (StateChunk::magic, 0, {}, false) },
@@ -109,6 +110,7 @@ TEST (StateChunk, RejectedChunksChangeNothing)
         { "not XML", chunkWith (StateChunk::magic, 9, "not xml!!") },
         { "truncated XML", chunkWith (StateChunk::magic, 20, valid.substring (0, 20)) },
         { "empty text", chunkWith (StateChunk::magic, 1, "") },
+        { "entity naming itself", chunkWith (StateChunk::magic, (juce::int32) selfEntity.getNumBytesAsUTF8(), selfEntity) },
     };
 
     for (auto& [name, chunk] : cases)
@@ -235,4 +237,18 @@ TEST (StateChunk, AnotherDatabaseDropsTheFilterSelections)
     EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
     ASSERT_EQ (p->toggleButtonsState->getNumChildElements(), 1);
     EXPECT_EQ (p->toggleButtonsState->getChildElement (0)->getNumAttributes(), 0);
+}
+
+TEST (StateChunk, DocumentTypesInsideValuesAreIgnored)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    const juce::String inner ("&lt;!DOCTYPE X [&lt;!ENTITY a &quot;x&amp;a;&quot;&gt;]&gt;&lt;X a=&quot;&amp;a;&quot;/&gt;");
+    const juce::String xml ("<ALLSTATES velocity=\"-12\" togglebtns=\"" + inner + "\" alldiscstates=\"" + inner + "\"/>");
+
+    restore (*p, chunkWith (StateChunk::magic, xml.length(), xml));
+
+    EXPECT_EQ (p->volumeDb, -12.0);
+    EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
+    EXPECT_TRUE (p->discStates.isEmpty());
 }
