@@ -2,21 +2,6 @@
 #include "catalogue/SqlDatabase.h"
 #include "core/Alerts.h"
 
-namespace
-{
-    // Column names of one table, or false when the query itself failed.
-    bool readColumnNames (SqlConnection& db, const char* table, juce::StringArray& names)
-    {
-        SqlStatement query (db, "SELECT * FROM pragma_table_info(?)");
-        query.bind (1, juce::String (table));
-
-        while (query.next())
-            names.add (query.text (1));
-
-        return query.succeeded();
-    }
-}
-
 bool SablecordAudioProcessor::createDatabaseTables()
 {
     {
@@ -69,7 +54,7 @@ int SablecordAudioProcessor::checkDatabase()
     {
         juce::StringArray names;
 
-        if (! readColumnNames (db, table.name, names))
+        if (! CatalogueSchema::readColumnNames (db, table.name, names))
             return 0;
 
         for (auto& column : table.fixed)

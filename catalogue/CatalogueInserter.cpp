@@ -17,12 +17,7 @@ CatalogueInserter::CatalogueInserter (const juce::String& databasePath, int rows
     }
 
     juce::StringArray tableColumns;
-    {
-        SqlStatement query (db, "SELECT name FROM pragma_table_info('mainTable')");
-
-        while (query.next())
-            tableColumns.add (query.text (0));
-    }
+    CatalogueSchema::readColumnNames (db, "mainTable", tableColumns);
 
     SqlStatement query (db, "SELECT att_id FROM attTable");
 

@@ -33,10 +33,7 @@ void SablecordAudioProcessor::loadMainTableColumns()
     mainTableColumns->clear();
 
     SqlConnection db (databasePath);
-    SqlStatement query (db, "SELECT * FROM pragma_table_info('mainTable')");
-
-    while (query.next())
-        mainTableColumns->add (query.text (1));
+    CatalogueSchema::readColumnNames (db, "mainTable", *mainTableColumns);
 }
 
 void SablecordAudioProcessor::loadAttributes()

@@ -1,4 +1,5 @@
 #include "catalogue/NewFileFacts.h"
+#include "mainwindow/DurationText.h"
 
 const juce::StringArray& NewFileFacts::columnNames()
 {
@@ -42,30 +43,8 @@ juce::String NewFileFacts::durationText (juce::int64 lengthInSamples, double sam
     if (sampleRate <= 0.0 || lengthInSamples < 0)
         return {};
 
-    auto seconds = (double) lengthInSamples / sampleRate;
-
-    // Milliseconds come from the six significant digits of the seconds' text: 65.25 gives 250.
-    auto text = juce::String (seconds);
-    juce::String millis;
-
-    if (auto point = text.indexOfChar ('.'); point >= 0)
-        millis = text.substring (point + 1).initialSectionContainingOnly ("0123456789").substring (0, 3);
-
-    millis = millis.paddedRight ('0', 3);
-
-    auto whole = (juce::int64) seconds;
-    auto hours = whole / 3600;
-    auto minutes = (whole % 3600) / 60;
-    auto secs = whole % 60;
-
-    juce::String result;
-
-    if (hours > 0)
-        result << juce::String (hours) << "h";
-
-    result << juce::String (minutes).paddedLeft ('0', 2) << ":" << juce::String (secs).paddedLeft ('0', 2)
-           << "." << millis;
-    return result;
+    // The same text the player shows for a time.
+    return formatDuration ((double) lengthInSamples / sampleRate);
 }
 
 juce::String NewFileFacts::channelsText (int channels)

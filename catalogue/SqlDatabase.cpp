@@ -210,6 +210,17 @@ namespace CatalogueSchema
                            { "Audio", "mp3,wav,ogg,flac,aif", "audio", "1" });
     }
 
+    bool readColumnNames (SqlConnection& db, const juce::String& table, juce::StringArray& names)
+    {
+        SqlStatement query (db, "SELECT name FROM pragma_table_info(?)");
+        query.bind (1, table);
+
+        while (query.next())
+            names.add (query.text (0));
+
+        return query.succeeded();
+    }
+
     bool isUserAttributeId (const juce::String& name)
     {
         if (! name.startsWith ("att_") || name.length() <= 4)

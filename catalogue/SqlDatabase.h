@@ -82,6 +82,9 @@ namespace CatalogueSchema
     // own; stops at the first that fails, leaving what was made before it.
     bool create (SqlConnection& db);
 
+    // Appends the column names of a table as the file holds them; false when the query failed.
+    bool readColumnNames (SqlConnection& db, const juce::String& table, juce::StringArray& names);
+
     // True for a name the catalogue itself makes: a fixed column or "att_" and letters.
     // Only such names are ever written into SQL text.
     bool isSafeColumnName (const juce::String& name);

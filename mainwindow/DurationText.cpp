@@ -13,13 +13,12 @@ juce::String formatDuration (double seconds)
     // The framework's double-to-text: 6 significant digits, shortest general form.
     const juce::String number (seconds);
 
+    // Only the digits after the point: a text in exponent form must not leak "e+".
     const int dot = number.indexOfChar ('.');
-    auto fraction = dot >= 0 ? number.substring (dot + 1) : juce::String();
+    auto fraction = dot >= 0 ? number.substring (dot + 1).initialSectionContainingOnly ("0123456789")
+                             : juce::String();
 
-    if (fraction.length() > 3)
-        fraction = fraction.substring (0, 3);
-    else
-        fraction = fraction.paddedRight ('0', 3);
+    fraction = fraction.substring (0, 3).paddedRight ('0', 3);
 
     const auto wholeSeconds = (juce::int64) seconds;
     const auto withinHour = wholeSeconds % 3600;

@@ -4,35 +4,24 @@
 #include "mainwindow/DurationText.h"
 #include "mainwindow/StatusTooltip.h"
 
-#if __has_include("BinaryData.h")
- #include "BinaryData.h"
- #define LARK_HAS_BINARY_DATA 1
-#endif
+#include "mainwindow/LookAndFeel.h"
+
+#include "BinaryData.h"
 
 #include <cmath>
 
 namespace
 {
-    const juce::Colour lightgrey (0xffd3d3d3);
-    const juce::Colour dimText (0xff969696);
+    const juce::Colour lightgrey (myLookAndFeelClass::lightgrey);
+    const juce::Colour dimText (myLookAndFeelClass::dimLightgrey);
     constexpr int transportGroup = 9091;
 
     juce::Image playerImage (const char* resourceName)
     {
-       #if LARK_HAS_BINARY_DATA
         int size = 0;
-
-        if (auto* data = BinaryData::getNamedResource (resourceName, size))
-            return juce::ImageCache::getFromMemory (data, size);
-       #endif
-
-        // Until the artwork is embedded: a plain grey square keeps the buttons usable.
-        juce::Image image (juce::Image::RGB, 20, 20, true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        g.setColour (juce::String (resourceName).contains ("_on") ? juce::Colour (0xfff0f8ff) : lightgrey.darker (0.4f));
-        g.fillRect (5, 5, 10, 10);
-        return image;
+        auto* data = BinaryData::getNamedResource (resourceName, size);
+        jassert (data != nullptr);
+        return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
     }
 
     std::unique_ptr<juce::DrawableButton> makeButton (const juce::String& name, const char* normal, const char* on,
@@ -86,8 +75,6 @@ myThumbnailComp::myThumbnailComp (juce::AudioFormatManager& formatManager, Previ
         addAndMakeVisible (*d);
         d->setInterceptsMouseClicks (false, false);
     }
-
-    selectionRestorePending = 0;
 
     volumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     volumeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -145,11 +132,7 @@ myThumbnailComp::myThumbnailComp (juce::AudioFormatManager& formatManager, Previ
     processor->keyboardToggleButton = std::move (keyboardButton);
     addAndMakeVisible (*processor->keyboardToggleButton);
 
-    resumeFromPause = false;
-    pausedPosition = 0;
     addAndMakeVisible (rootNoteBox);
-    fileLength = 0;
-    resumeAfterDrag = false;
 }
 
 myThumbnailComp::~myThumbnailComp()

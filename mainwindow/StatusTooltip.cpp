@@ -66,17 +66,21 @@ myTooltip::~myTooltip()
 
 juce::String myTooltip::getTipFor (juce::Component* component)
 {
-    if (component == nullptr
-        || environment->anotherProcessWindowInFront()
-        || environment->anyMouseButtonDown())
-        return {};
-
     auto* client = dynamic_cast<juce::TooltipClient*> (component);
 
-    if (client == nullptr || component->isCurrentlyBlockedByAnotherModalComponent())
+    if (client == nullptr
+        || environment->anyMouseButtonDown()
+        || component->isCurrentlyBlockedByAnotherModalComponent())
         return {};
 
-    return client->getTooltip();
+    auto tip = client->getTooltip();
+
+    // Asking the window manager costs round trips to the X server on every tick: only a
+    // component that has a tip to show is worth it.
+    if (tip.isEmpty() || environment->anotherProcessWindowInFront())
+        return {};
+
+    return tip;
 }
 
 void myTooltip::displayTip (const juce::String& tip)

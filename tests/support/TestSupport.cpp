@@ -72,6 +72,34 @@ namespace testsupport
         return CatalogueSchema::create (db);
     }
 
+    juce::File writeSineWav (const juce::File& file, double seconds, double sampleRate)
+    {
+        juce::WavAudioFormat wav;
+        file.deleteFile();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (1, (int) (seconds * sampleRate));
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / sampleRate));
+
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+
+        return file;
+    }
+
+    float renderBlock (SablecordAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (auto& m : messages)
+            midi.addEvent (m, 0);
+
+        processor.processBlock (buffer, midi);
+        return buffer.getMagnitude (0, 0, buffer.getNumSamples());
+    }
+
     juce::StringArray texts (std::initializer_list<juce::String> items)
     {
         juce::StringArray list;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <initializer_list>
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -48,6 +50,12 @@ namespace testsupport
 
     // A row of texts, written inline.
     juce::StringArray texts (std::initializer_list<juce::String> items);
+
+    // Writes a mono 16-bit WAV of a half-scale 441 Hz sine; gives the file back.
+    juce::File writeSineWav (const juce::File& file, double seconds, double sampleRate = 44100.0);
+
+    // Processes one stereo block of 512 samples with the messages at its start; gives its peak.
+    float renderBlock (SablecordAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages = {});
 
     // Runs a statement directly on a catalogue file (fixtures only).
     bool runSql (const juce::File& file, const juce::String& sql);

@@ -21,6 +21,7 @@ TEST (DurationText, FormatsSecondsAsShortTimeText)
         { 123456.0, "34h17:36.000" },
         { 123456.7, "34h17:36.000" },       // none from 100000 s on
         { 1234567.8, "342h56:07.234" },     // exponent form: the mantissa's digits
+        { 1500000.0, "416h40:00.500" },     // a short mantissa is padded, never "5e+"
     };
 
     for (auto& c : cases)

@@ -3,33 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PreviewKeyboardBridge.h"
 
-namespace
-{
-    juce::File writeTone (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-        juce::AudioBuffer<float> buffer (1, 44100);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (0, i, 0.5f * (float) std::sin (0.06 * i));
-
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
-
-    float render (SablecordAudioProcessor& p, std::initializer_list<juce::MidiMessage> messages = {})
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-
-        for (auto& m : messages)
-            midi.addEvent (m, 0);
-
-        p.processBlock (buffer, midi);
-        return buffer.getMagnitude (0, 0, buffer.getNumSamples());
-    }
-}
+using testsupport::renderBlock;
 
 TEST (PreviewEngine, OnScreenKeysCountLikeHostNotesAndHostNotesShowOnTheKeys)
 {
@@ -37,34 +11,34 @@ TEST (PreviewEngine, OnScreenKeysCountLikeHostNotesAndHostNotesShowOnTheKeys)
     testsupport::TempFolder folder;
     auto p = catalogue.makeProcessor();
     p->prepareToPlay (44100.0, 512);
-    p->loadPreviewFile (writeTone (folder.file ("tone.wav")));
+    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("tone.wav"), 1.0));
     p->playerHandlesLoopEnd = 1;
 
     // A key clicked on screen plays the file like a host note.
     p->keyboardState.noteOn (1, 72, 0.8f);
-    render (*p);
+    renderBlock (*p);
     EXPECT_EQ (p->currentNote.load(), 72);
     EXPECT_DOUBLE_EQ (p->speedRatio.load(), 2.0);
     EXPECT_TRUE (p->transportSource.isPlaying());
-    EXPECT_GT (render (*p), 0.1f);
+    EXPECT_GT (renderBlock (*p), 0.1f);
 
     // Its release stops, and the keys are reset once the message thread catches up.
     p->keyboardState.noteOff (1, 72, 0.0f);
-    render (*p);
+    renderBlock (*p);
     EXPECT_FALSE (p->transportSource.isPlaying());
-    EXPECT_EQ (render (*p), 0.0f);
+    EXPECT_EQ (renderBlock (*p), 0.0f);
 
-    render (*p, { juce::MidiMessage::noteOn (3, 65, (juce::uint8) 90) });
+    renderBlock (*p, { juce::MidiMessage::noteOn (3, 65, (juce::uint8) 90) });
     p->previewKeys->applyPending();
     EXPECT_TRUE (p->keyboardState.isNoteOn (3, 65));
     EXPECT_EQ (p->currentNote.load(), 65);
 
-    render (*p, { juce::MidiMessage::noteOff (3, 65) });
+    renderBlock (*p, { juce::MidiMessage::noteOff (3, 65) });
     p->previewKeys->applyPending();
     EXPECT_FALSE (p->keyboardState.isNoteOnForChannels (0xffff, 65));
 
     // Keys shown for host notes are not played back as on-screen notes.
-    EXPECT_EQ (render (*p), 0.0f);
+    EXPECT_EQ (renderBlock (*p), 0.0f);
     EXPECT_FALSE (p->transportSource.isPlaying());
 }
 
@@ -74,20 +48,20 @@ TEST (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFi
     testsupport::TempFolder folder;
     auto p = catalogue.makeProcessor();
     p->prepareToPlay (48000.0, 512);
-    p->loadPreviewFile (writeTone (folder.file ("tone.wav")));
+    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("tone.wav"), 1.0));
     p->loopStart = 0.3;
     p->loopEnd = 0.6;
 
-    render (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+    renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
 
     for (int i = 0; i < 20; ++i)
-        render (*p);
+        renderBlock (*p);
 
     const auto position = p->transportSource.getCurrentPosition();
     EXPECT_GE (position, 0.3);
     EXPECT_LT (position, 0.6 + 512 / 48000.0);
 
-    render (*p, { juce::MidiMessage::noteOff (1, 60) });
+    renderBlock (*p, { juce::MidiMessage::noteOff (1, 60) });
     EXPECT_NEAR (p->transportSource.getCurrentPosition(), 0.3, 1e-4);
     EXPECT_EQ (p->currentNote.load(), p->rootKey.load());
     EXPECT_TRUE (p->midiControlsTransport);
@@ -98,6 +72,6 @@ TEST (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFi
     // Without a reader nothing changes the last rate, and notes find nothing to play.
     p->loadPreviewFile (folder.file ("missing.wav"));
     EXPECT_EQ (p->previewFileSampleRate.load(), 44100.0);
-    EXPECT_EQ (render (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.0f);
+    EXPECT_EQ (renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.0f);
     EXPECT_FALSE (p->transportSource.isPlaying());
 }

@@ -11,20 +11,6 @@
 
 namespace
 {
-    juce::File writeSine (const juce::File& file, double seconds, double rate = 44100.0)
-    {
-        juce::WavAudioFormat wav;
-        file.deleteFile();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 16, {}, 0));
-        juce::AudioBuffer<float> buffer (1, (int) (seconds * rate));
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / rate));
-
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
-    }
-
     void pump (int ms = 30)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
@@ -56,13 +42,7 @@ namespace
 
         void block (std::initializer_list<juce::MidiMessage> messages = {})
         {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-
-            for (auto& m : messages)
-                midi.addEvent (m, 0);
-
-            p->processBlock (buffer, midi);
+            testsupport::renderBlock (*p, messages);
         }
 
         testsupport::ReadyCatalogue catalogue;
@@ -75,7 +55,7 @@ TEST (PreviewPlayer, ShowsAFileKeepingTheFirstLoopRegionThenResetsIt)
 {
     PlayerFixture f;
     auto& player = f.player();
-    const auto file = writeSine (f.folder.file ("sine.wav"), 2.0);
+    const auto file = testsupport::writeSineWav (f.folder.file ("sine.wav"), 2.0);
 
     EXPECT_FALSE (player.isTimerRunning());
     EXPECT_TRUE (player.stopButton->getToggleState());
@@ -126,7 +106,7 @@ TEST (PreviewPlayer, ButtonsAndMidiNotesHandTheTransportToEachOther)
 {
     PlayerFixture f;
     auto& player = f.player();
-    const auto file = writeSine (f.folder.file ("sine.wav"), 2.0);
+    const auto file = testsupport::writeSineWav (f.folder.file ("sine.wav"), 2.0);
     f.show (file);
     f.p->loopStart = 0.25;
 
@@ -187,7 +167,7 @@ TEST (PreviewPlayer, TheTimerLoopsOrStopsAtTheEnd)
 {
     PlayerFixture f;
     auto& player = f.player();
-    f.show (writeSine (f.folder.file ("sine.wav"), 1.0));
+    f.show (testsupport::writeSineWav (f.folder.file ("sine.wav"), 1.0));
 
     for (const bool loop : { true, false })
     {
@@ -243,8 +223,8 @@ TEST (PreviewPlayer, VolumeAndRootNote)
 TEST (PreviewPlayer, LoadsClearsRestoresAndEditorsNeverDisturbTheAudioThread)
 {
     PlayerFixture f;
-    const auto a = writeSine (f.folder.file ("a.wav"), 1.0);
-    const auto b = writeSine (f.folder.file ("b.wav"), 0.5, 48000.0);
+    const auto a = testsupport::writeSineWav (f.folder.file ("a.wav"), 1.0);
+    const auto b = testsupport::writeSineWav (f.folder.file ("b.wav"), 0.5, 48000.0);
 
     juce::MemoryBlock state;
     f.p->currentFileInThumb = b.getFullPathName();
@@ -307,7 +287,7 @@ TEST (PreviewPlayer, LoadsClearsRestoresAndEditorsNeverDisturbTheAudioThread)
 TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadInPlace)
 {
     PlayerFixture f;
-    const auto file = writeSine (f.folder.file ("restored.wav"), 1.0);
+    const auto file = testsupport::writeSineWav (f.folder.file ("restored.wav"), 1.0);
 
     juce::Component panel;
     panel.setSize (800, 300);
@@ -350,7 +330,7 @@ TEST (PreviewPlayer, SnapshotShowsWaveformRulerAndBottomBar)
     auto& player = f.player();
     player.setLookAndFeel (f.p->lookAndFeel.get());
     player.setSize (800, 120);
-    f.show (writeSine (f.folder.file ("a tone.wav"), 2.0));
+    f.show (testsupport::writeSineWav (f.folder.file ("a tone.wav"), 2.0));
 
     for (int i = 0; i < 100 && ! player.waveform.isFullyLoaded(); ++i)
         pump (10);
@@ -393,7 +373,7 @@ TEST (PreviewPlayer, HoverShowsTheTimecodeInTheStatusBar)
     hover (100.0f);
     EXPECT_TRUE (statusBar.getText().isEmpty()) << "no file shown: no timecode";
 
-    f.show (writeSine (f.folder.file ("hover.wav"), 2.0));
+    f.show (testsupport::writeSineWav (f.folder.file ("hover.wav"), 2.0));
     player.resized();
     hover (100.0f);
     EXPECT_EQ (statusBar.getText(), "timecode: 00:00.500");
