@@ -111,7 +111,9 @@ void SablecordAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         currentNote = action.noteOn;
     }
 
-    if (! transportSource.hasSource() || ! transportSource.isPlaying())
+    // A stopped transport renders nothing, but still moves the read-ahead to where the next
+    // start plays from (the loop start after a note-off or Stop).
+    if (! transportSource.hasSource())
         return;
 
     const double ratio = playAtFilePitch ? 1.0 : noteSpeedRatio (currentNote, rootKey);

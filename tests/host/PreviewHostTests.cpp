@@ -191,6 +191,25 @@ TEST (PreviewHost, ANoteLoopsTheRegionUntilItsNoteOff)
     EXPECT_NEAR (played[100], 0.25f + 100.0f / fileRate / 4.0f, 0.002f);
 }
 
+TEST (PreviewHost, ANoteAfterALongNoteStartsAtOnce)
+{
+    PreviewHost h;
+    const auto ramp = h.folder / "longramp.wav";
+    writeWav (ramp, fileRate * 6, [] (int i) { return (float) i / fileRate / 8.0f; });
+    h.restore (ramp, "loopstart=\"0.5\"");
+
+    // Three seconds on: the loop start has left the read-ahead.
+    h.note (0x90, 60, 100);
+    h.render (260);
+    h.note (0x80, 60, 0);
+    h.render (4);
+
+    h.note (0x90, 60, 100);
+    const auto played = h.render (1);
+    EXPECT_NEAR (played[10], (0.5f + 10.0f / fileRate) / 8.0f, 0.002f);
+    EXPECT_NEAR (played[100], (0.5f + 100.0f / fileRate) / 8.0f, 0.002f);
+}
+
 TEST (PreviewHost, ANoteWithNothingLoadedStaysSilent)
 {
     PreviewHost h;
