@@ -36,16 +36,11 @@ namespace
 
 void SablecordAudioProcessor::readSettings()
 {
+    // On the first start every value is missing and gets its default below.
     platform::SettingsStore store;
 
-    if (! store.exists() && store.create())
-    {
-        store.write (dbPathValue, {});
-        store.write (libraryFolderValue, {});
-        store.write (lastSearchValue, {});
-        store.write (newFilesDialogValue, "1");
-        databaseReady = false;
-    }
+    if (! store.exists())
+        store.create();
 
     libraryFolder = readOrWriteDefault (store, libraryFolderValue, {});
 
@@ -55,23 +50,11 @@ void SablecordAudioProcessor::readSettings()
     libraryLastSearch = readOrWriteDefault (store, lastSearchValue, {});
     newFilesDialog = readOrWriteDefault (store, newFilesDialogValue, "1") == "1" ? "1" : "0";
 
-    if (auto path = store.read (dbPathValue))
-    {
-        databasePath = *path;
+    databasePath = readOrWriteDefault (store, dbPathValue, {});
 
-        // Never let the check create a file at a path the user did not choose.
-        if (! isAbsolutePath (databasePath) || ! juce::File (databasePath).existsAsFile())
-            databaseReady = false;
-        else if (auto result = checkDatabase(); result == 1)
-            databaseReady = true;
-        else if (result == 11)
-            databaseReady = false;
-    }
-    else
-    {
-        databaseReady = false;
-        store.write (dbPathValue, {});
-    }
+    // Never let the check create a file at a path the user did not choose.
+    databaseReady = isAbsolutePath (databasePath) && juce::File (databasePath).existsAsFile()
+                     && checkDatabase() == 1;
 }
 
 void SablecordAudioProcessor::askForDatabase()
