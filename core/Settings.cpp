@@ -105,7 +105,6 @@ bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPat
         return true;
     }
 
-    databaseReady = false;
     databaseReady = writeSetting (dbPathValue, databasePath);
     return false;
 }
