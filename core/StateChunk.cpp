@@ -280,7 +280,6 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
                 thumbnailComp->setBounds (bounds);
             }
 
-            startPreviewThread();
             loadPreviewFile (file);
             thumbnailComp->loadFile (file, true, currentFileDuration);
         }
