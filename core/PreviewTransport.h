@@ -73,7 +73,6 @@ public:
     double getCurrentPosition() const noexcept;
     double getLengthInSeconds() const noexcept;
     bool hasStreamFinished() const noexcept { return streamFinished.load(); }
-    double getSourceSampleRate() const noexcept { return sourceRate.load(); }
 
     // Audio thread: renders numSamples into the buffer (replacing) at pitchRatio times the
     // file's speed with the given gain. With wrapEnd > wrapStart (file seconds) playback jumps

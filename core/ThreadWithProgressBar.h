@@ -37,8 +37,6 @@ public:
     std::atomic<double> progress { 0.0 };
     int stopTimeoutMs = 1000;
 
-    bool editorWasClosed() const noexcept { return editorClosed; }
-
 private:
     friend class ProgressOverlayRegistry;
 
