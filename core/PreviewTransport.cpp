@@ -7,7 +7,8 @@ PreviewSource::PreviewSource (std::unique_ptr<juce::AudioFormatReader> r, int ca
     : reader (std::move (r)),
       sampleRate (reader != nullptr ? reader->sampleRate : 0.0),
       totalLength (reader != nullptr ? juce::jmax ((juce::int64) 0, reader->lengthInSamples) : 0),
-      capacity (juce::jmax (8192, capacityFrames)),
+      capacity (totalLength <= wholeFileFrames ? juce::jmax (8192, capacityFrames, (int) totalLength)
+                                               : juce::jmax (8192, capacityFrames)),
       ring (2, capacity)
 {
     ring.clear();
@@ -121,7 +122,7 @@ int PreviewSource::useTimeSlice()
         vs = ve = want;
     }
 
-    const auto target = juce::jmin (totalLength, want + capacity / 2);
+    const auto target = holdsWholeFile() ? totalLength : juce::jmin (totalLength, want + capacity / 2);
 
     if (ve >= target)
         return 5;

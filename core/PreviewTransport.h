@@ -7,11 +7,18 @@
 
 // One previewed file: its reader and a read-ahead ring that the preview thread fills and the
 // audio thread reads without locks. Frames live at (frame % capacity); the ring keeps half its
-// length behind the play position so short jumps back (loop restarts) still find audio.
+// length behind the play position so short jumps back (loop restarts) still find audio. A file
+// short enough to fit in wholeFileFrames is read whole and kept, so a note restarting at the loop
+// start always finds its audio, however far the previous note played.
 class PreviewSource : public juce::TimeSliceClient
 {
 public:
     explicit PreviewSource (std::unique_ptr<juce::AudioFormatReader> reader, int capacityFrames = 1 << 17);
+
+    // About 47 s at 44.1 kHz: 16 MB of stereo floats.
+    static constexpr int wholeFileFrames = 1 << 21;
+
+    bool holdsWholeFile() const noexcept { return capacity >= totalLength; }
     ~PreviewSource() override;
 
     double getSampleRate() const noexcept    { return sampleRate; }

@@ -75,3 +75,25 @@ TEST (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFi
     EXPECT_EQ (renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.0f);
     EXPECT_FALSE (p->transportSource.isPlaying());
 }
+
+TEST (PreviewEngine, ANoteRestartingFarBehindThePlayPositionStartsWithAudio)
+{
+    testsupport::ReadyCatalogue catalogue;
+    testsupport::TempFolder folder;
+    auto p = catalogue.makeProcessor();
+    p->prepareToPlay (44100.0, 512);
+    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("long.wav"), 10.0));
+    p->loopStart = 0.0;
+    p->loopEnd = 0.0; // the whole file
+
+    // A sample of this length is read whole in the background and kept.
+    ASSERT_TRUE (p->transportSource.waitUntilBuffered (10 * 44100, 10000));
+
+    renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+
+    while (p->transportSource.getCurrentPosition() < 8.0)
+        renderBlock (*p);
+
+    // A new note goes back to the loop start, eight seconds behind: its first block sounds.
+    EXPECT_GT (renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.1f);
+}
