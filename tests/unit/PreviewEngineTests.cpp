@@ -5,13 +5,26 @@
 
 using testsupport::renderBlock;
 
-TEST (PreviewEngine, OnScreenKeysCountLikeHostNotesAndHostNotesShowOnTheKeys)
+namespace
 {
-    testsupport::ReadyCatalogue catalogue;
-    testsupport::TempFolder folder;
-    auto p = catalogue.makeProcessor();
-    p->prepareToPlay (44100.0, 512);
-    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("tone.wav"), 1.0));
+    struct PreviewEngine : ::testing::Test
+    {
+        // A processor playing a sine file of the given length at the given host rate.
+        void load (double hostRate, double seconds)
+        {
+            p->prepareToPlay (hostRate, 512);
+            p->loadPreviewFile (testsupport::writeSineWav (folder.file ("tone.wav"), seconds));
+        }
+
+        testsupport::ReadyCatalogue catalogue;
+        testsupport::TempFolder folder;
+        std::unique_ptr<SablecordAudioProcessor> p = catalogue.makeProcessor();
+    };
+}
+
+TEST_F (PreviewEngine, OnScreenKeysCountLikeHostNotesAndHostNotesShowOnTheKeys)
+{
+    load (44100.0, 1.0);
     p->playerHandlesLoopEnd = 1;
 
     // A key clicked on screen plays the file like a host note.
@@ -42,13 +55,9 @@ TEST (PreviewEngine, OnScreenKeysCountLikeHostNotesAndHostNotesShowOnTheKeys)
     EXPECT_FALSE (p->transportSource.isPlaying());
 }
 
-TEST (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFile)
+TEST_F (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFile)
 {
-    testsupport::ReadyCatalogue catalogue;
-    testsupport::TempFolder folder;
-    auto p = catalogue.makeProcessor();
-    p->prepareToPlay (48000.0, 512);
-    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("tone.wav"), 1.0));
+    load (48000.0, 1.0);
     p->loopStart = 0.3;
     p->loopEnd = 0.6;
 
@@ -76,13 +85,9 @@ TEST (PreviewEngine, NoteOffReturnsToWhereTheLastNoteStartedAndReleaseKeepsTheFi
     EXPECT_FALSE (p->transportSource.isPlaying());
 }
 
-TEST (PreviewEngine, ANoteRestartingFarBehindThePlayPositionStartsWithAudio)
+TEST_F (PreviewEngine, ANoteRestartingFarBehindThePlayPositionStartsWithAudio)
 {
-    testsupport::ReadyCatalogue catalogue;
-    testsupport::TempFolder folder;
-    auto p = catalogue.makeProcessor();
-    p->prepareToPlay (44100.0, 512);
-    p->loadPreviewFile (testsupport::writeSineWav (folder.file ("long.wav"), 10.0));
+    load (44100.0, 10.0);
     p->loopStart = 0.0;
     p->loopEnd = 0.0; // the whole file
 
@@ -91,8 +96,11 @@ TEST (PreviewEngine, ANoteRestartingFarBehindThePlayPositionStartsWithAudio)
 
     renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
 
-    while (p->transportSource.getCurrentPosition() < 8.0)
+    // Bounded: a transport that stopped moving fails here instead of hanging.
+    for (int block = 0; block < 2000 && p->transportSource.getCurrentPosition() < 8.0; ++block)
         renderBlock (*p);
+
+    ASSERT_GE (p->transportSource.getCurrentPosition(), 8.0);
 
     // A new note goes back to the loop start, eight seconds behind: its first block sounds.
     EXPECT_GT (renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.1f);
