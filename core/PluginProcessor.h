@@ -131,6 +131,16 @@ public:
     static double noteSpeedRatio (int note, int root) noexcept;
 
     //==============================================================================
+    // The values the host state chunk holds may be read and written by a host thread at any
+    // time (getStateInformation / setStateInformation never wait for the message thread).
+    // Scalars among them are atomics; the texts, documents and disc states below are read and
+    // written only while holding stateLock, for a moment, never while waiting for anything else:
+    // editorSize, tableHeaderState, selectedRowIds, selectedDisk, selectedFavFolder,
+    // fileBrowserOpenness, propertyPanelOpenness, logicalOrAnd, currentFileInThumb,
+    // currentFileDuration, selectedSearch, searchString, databasePath, stateDatabasePath,
+    // allStates, toggleButtonsState, discStates.
+    juce::CriticalSection stateLock;
+
     // Members, in the order every window and job relies on.
     std::unique_ptr<myLookAndFeelClass> lookAndFeel;
     std::atomic<double> previewFileSampleRate { 0 };
@@ -163,39 +173,39 @@ public:
     juce::String editorSize { "1100, 700" };
     juce::String tableHeaderState;
     juce::String selectedRowIds;
-    int selectedTab = 0;
+    std::atomic<int> selectedTab { 0 };
     juce::String selectedDisk;
     juce::String selectedFavFolder;
     juce::String fileBrowserOpenness;
     juce::String propertyPanelOpenness;
-    bool selectFromBrowser = false;
+    std::atomic<bool> selectFromBrowser { false };
     juce::String logicalOrAnd { "OR" };
-    double volumeDb = 0.0;
-    bool isLoop = true;
+    std::atomic<double> volumeDb { 0.0 };
+    std::atomic<bool> isLoop { true };
     std::atomic<int> rootKey { 60 };
-    bool lockCurrentFile = false;
-    bool showKeys = true;
+    std::atomic<bool> lockCurrentFile { false };
+    std::atomic<bool> showKeys { true };
     juce::String selectedSearch { "All attributes" };
     juce::String searchString;
-    bool fromSearch = false;
+    std::atomic<bool> fromSearch { false };
     std::unique_ptr<juce::XmlElement> toggleButtonsState;
     TextRows discStates;
-    int leftSizeBar = 210;
-    int midSizeBar = 100;
-    int rightSizeBar = 210;
-    int favSizeBar = 300;
-    int leftSizeBar2 = 800;
-    int midSizeBar2 = 480;
-    int rightSizeBar2 = 590;
-    int favSizeBar2 = 300;
+    std::atomic<int> leftSizeBar { 210 };
+    std::atomic<int> midSizeBar { 100 };
+    std::atomic<int> rightSizeBar { 210 };
+    std::atomic<int> favSizeBar { 300 };
+    std::atomic<int> leftSizeBar2 { 800 };
+    std::atomic<int> midSizeBar2 { 480 };
+    std::atomic<int> rightSizeBar2 { 590 };
+    std::atomic<int> favSizeBar2 { 300 };
     std::atomic<double> loopStart { 0 };
     std::atomic<double> loopEnd { 0 };
     double selectionStart = 0;
     double selectionEnd = 0;
     double selectionLength = 0;
-    bool isSelected = false;
+    std::atomic<bool> isSelected { false };
     juce::String stateDatabasePath;
-    double verticalScroll = 0;
+    std::atomic<double> verticalScroll { 0 };
     bool databaseReady = false;
     // Refresh flags: set by jobs on their own threads, read by timers on the message thread.
     std::atomic<bool> tableNeedsRefresh { false };
@@ -205,7 +215,7 @@ public:
     bool browserAddPending = false;
     std::atomic<bool> wildcardChanged { false };
     std::atomic<bool> rowsNeedReload { false };
-    bool searchAllAttributes = false;
+    std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };
     // Shared with the audio callback.
     std::atomic<bool> midiControlsTransport { false };
