@@ -45,6 +45,11 @@ juce::int64 SqlConnection::lastInsertRowId() const
     return db != nullptr ? (juce::int64) sqlite3_last_insert_rowid (db) : 0;
 }
 
+int SqlConnection::changes() const
+{
+    return db != nullptr ? sqlite3_changes (db) : 0;
+}
+
 //==============================================================================
 const int SqlStatement::doneResult = SQLITE_DONE;
 
