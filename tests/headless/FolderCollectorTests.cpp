@@ -2,10 +2,9 @@
 // every file once.
 
 #include <gtest/gtest.h>
-#include "support/TestSupport.h"
+#include "support/ScopedDataHome.h"
 #include "platform/FolderCollector.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
 using platform::FolderCollector;
@@ -41,9 +40,6 @@ namespace
     {
         SampleTree()
         {
-            previousDataHome = std::getenv ("XDG_DATA_HOME");
-            setenv ("XDG_DATA_HOME", root().getChildFile ("share").getFullPathName().toRawUTF8(), 1);
-
             touch (root().getChildFile ("KICK.WAV"));
             touch (root().getChildFile ("b/c/d/deep.Mp3"));        // depth 3
             touch (root().getChildFile ("b/c/d/notes.txt"));
@@ -57,18 +53,10 @@ namespace
             link (root().getChildFile ("gone.wav"), "missing.wav");
         }
 
-        ~SampleTree()
-        {
-            if (previousDataHome.isNotEmpty())
-                setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-            else
-                unsetenv ("XDG_DATA_HOME");
-        }
-
         juce::File root() const { return temp.folder; }
 
         TempFolder temp;
-        juce::String previousDataHome;
+        ScopedDataHome dataHome { temp.file ("share") };
     };
 }
 

@@ -1,0 +1,66 @@
+// Creation times for the library scan: birth time where the file system keeps one, else the
+// earlier of change and modification time; 0 for what cannot be looked at.
+
+#include <gtest/gtest.h>
+#include "support/TestSupport.h"
+#include "platform/CreationTime.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace testsupport;
+
+TEST (CreationTime, BirthTimeOrTheEarlierOfTheOtherTwo)
+{
+    TempFolder temp;
+    auto before = juce::Time::currentTimeMillis();
+    auto file = temp.file ("kick.wav");
+    file.replaceWithText ("x");
+    auto after = juce::Time::currentTimeMillis();
+
+    // Modified long ago (as a copy that keeps times would be).
+    juce::Time old (2001, 0, 1, 12, 0);
+    ASSERT_TRUE (file.setLastModificationTime (old));
+
+    struct statx info {};
+    ASSERT_EQ (::statx (AT_FDCWD, file.getFullPathName().toRawUTF8(), 0, STATX_BTIME, &info), 0);
+    auto created = platform::creationTimeMs (file);
+
+    if ((info.stx_mask & STATX_BTIME) != 0)
+    {
+        // Birth time: when the file was made here, not the old modification time.
+        EXPECT_GE (created, before - 1000);
+        EXPECT_LE (created, after + 1000);
+    }
+    else
+    {
+        EXPECT_EQ (created, old.toMilliseconds());
+    }
+
+    EXPECT_EQ (platform::creationTimeMs (temp.file ("missing.wav")), 0);
+    EXPECT_EQ (platform::creationTimeMs (juce::File()), 0);
+
+    // A link counts as the file it points to.
+    ASSERT_EQ (::symlink ("kick.wav", temp.file ("alias.wav").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (platform::creationTimeMs (temp.file ("alias.wav")), created);
+}
+
+TEST (CreationTime, WithoutBirthTimeTheEarlierTimeCounts)
+{
+    // /dev/shm and /tmp may both keep birth times; /proc files never do, and their change and
+    // modification times are equal: the process's start.
+    auto self = platform::creationTimeMs (juce::File ("/proc/self/status"));
+    struct stat plain {};
+    ASSERT_EQ (::stat ("/proc/self/status", &plain), 0);
+
+    struct statx info {};
+    ASSERT_EQ (::statx (AT_FDCWD, "/proc/self/status", 0, STATX_BTIME, &info), 0);
+
+    if ((info.stx_mask & STATX_BTIME) != 0)
+        GTEST_SKIP() << "this /proc keeps birth times";
+
+    auto ctime = plain.st_ctim.tv_sec * 1000LL + plain.st_ctim.tv_nsec / 1000000;
+    auto mtime = plain.st_mtim.tv_sec * 1000LL + plain.st_mtim.tv_nsec / 1000000;
+    EXPECT_EQ (self, std::min (ctime, mtime));
+    EXPECT_GT (self, 0);
+}
