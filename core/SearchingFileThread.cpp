@@ -1,15 +1,16 @@
 #include "core/SearchingFileThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/MissingFileSearch.h"
+#include "platform/FolderChooser.h"
 
 SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAudioProcessor* p,
-                                          const juce::String& path, const FolderChoice& chooseFolder)
+                                          const juce::String& path)
     : myThreadWithProgressBar (title, p), missingFilePath (path)
 {
     processor->searchFileResult = "00";
 
     auto startFolder = juce::File::isAbsolutePath (path) ? juce::File (path).getParentDirectory() : juce::File();
-    folder = chooseFolder != nullptr ? chooseFolder ("Searching file...", startFolder) : juce::File();
+    folder = platform::FolderChooser::current().chooseFolder ("Searching file...", startFolder);
     folderChosen = (folder != juce::File());
 
     if (! folderChosen)

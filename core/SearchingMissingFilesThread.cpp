@@ -1,15 +1,15 @@
 #include "core/SearchingMissingFilesThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/MissingFileSearch.h"
+#include "platform/FolderChooser.h"
 
 #include <unordered_map>
 
-SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p,
-                                                          const FolderChoice& chooseFolder)
+SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p)
     : myThreadWithProgressBar (title, p)
 {
     databaseFile = processor->catalogueFilePath();
-    folder = chooseFolder != nullptr ? chooseFolder ("Selecting folder...", {}) : juce::File();
+    folder = platform::FolderChooser::current().chooseFolder ("Selecting folder...", {});
     folderChosen = (folder != juce::File());
 
     auto& rows = processor->missingFiles;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/ThreadWithProgressBar.h"
-#include "core/FolderChoice.h"
 
 // "Select Folder" of the missing-files finder: asks for a folder (in the constructor, once the
-// overlay covers the editor), then, on the job thread, walks it once to find a file of the
+// overlay covers the editor, through the platform's folder chooser: a modal loop), then, on the job thread, walks it once to find a file of the
 // same name (ignoring case) for every MissingFileRow still missing, and stores the found
 // paths in the catalogue file in one transaction.
 //
@@ -16,8 +15,7 @@
 class SearchingMissingFilesThread : public myThreadWithProgressBar
 {
 public:
-    SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* processor,
-                                 const FolderChoice& chooseFolder);
+    SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* processor);
     ~SearchingMissingFilesThread() override;
 
     void run() override;

@@ -3,6 +3,7 @@
 #include "core/CollectingMissingFilesThread.h"
 #include "core/SearchingFileThread.h"
 #include "core/SearchingMissingFilesThread.h"
+#include "support/ScriptedFolderChooser.h"
 
 #include <unistd.h>
 
@@ -16,24 +17,6 @@ namespace
         file.replaceWithText ("x");
         return file;
     }
-
-    // A chooser that answers with the given folder and writes down what it was asked.
-    struct ScriptedChooser
-    {
-        juce::File answer;
-        juce::StringArray titles;
-        juce::Array<juce::File> startFolders;
-
-        FolderChoice choice()
-        {
-            return [this] (const juce::String& title, const juce::File& start)
-            {
-                titles.add (title);
-                startFolders.add (start);
-                return answer;
-            };
-        }
-    };
 }
 
 //==============================================================================
@@ -177,7 +160,7 @@ TEST_F (MissingFiles, CollectingListsEachMissingFileOnce)
 
 TEST_F (MissingFiles, SearchingOneFile)
 {
-    ScriptedChooser chooser;
+    ScriptedFolderChooser chooser;
     auto missing = path ("kick.wav");
 
     struct Case { std::function<void()> arrange; juce::File answer; juce::String result; } cases[] = {
@@ -192,17 +175,19 @@ TEST_F (MissingFiles, SearchingOneFile)
     for (auto& c : cases)
     {
         c.arrange();
-        chooser.answer = c.answer;
+        chooser.answers = { c.answer };
         processor->searchFileResult = "stale";
 
-        SearchingFileThread job ("Searching, please wait...", processor.get(), missing, chooser.choice());
+        SearchingFileThread job ("Searching, please wait...", processor.get(), missing);
         EXPECT_EQ (job.folderChosen, c.answer != juce::File());
         job.runThread();
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
 
-    EXPECT_EQ (chooser.titles[0], "Searching file...");
-    EXPECT_EQ (chooser.startFolders[0], disk.folder);
+    ASSERT_EQ (chooser.asked.size(), 3u);
+    EXPECT_EQ (chooser.asked[0].kind, "folder");
+    EXPECT_EQ (chooser.asked[0].title, "Searching file...");
+    EXPECT_EQ (chooser.asked[0].startFolder, disk.folder);
 }
 
 TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
@@ -213,22 +198,22 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     ASSERT_EQ (symlink (disk.file ("moved").getFullPathName().toRawUTF8(),
                         disk.file ("moved").getChildFile ("deep").getChildFile ("again").getFullPathName().toRawUTF8()), 0);
 
-    ScriptedChooser chooser;
-    chooser.answer = juce::File();
+    ScriptedFolderChooser chooser; // no answer: cancelled
 
     {
-        SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get(), chooser.choice());
+        SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get());
         cancelled.runThread();
         EXPECT_FALSE (cancelled.searched());
     }
 
-    EXPECT_EQ (chooser.titles, texts ({ "Selecting folder..." }));
-    EXPECT_EQ (chooser.startFolders[0], juce::File());
+    ASSERT_EQ (chooser.asked.size(), 1u);
+    EXPECT_EQ (chooser.asked[0].title, "Selecting folder...");
+    EXPECT_EQ (chooser.asked[0].startFolder, juce::File());
     processor->tableNeedsRefresh = false;
-    chooser.answer = disk.file ("moved");
+    chooser.answers = { disk.file ("moved") };
 
     {
-        SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), chooser.choice());
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
         job.launchThread();
         waitForThreadEnd (job);
 
@@ -256,10 +241,10 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     // A second search takes only the rows still missing; the found ones keep their file.
     touch (disk.file ("later").getChildFile ("snare.wav"));
     touch (disk.file ("later").getChildFile ("kick.wav"));
-    chooser.answer = disk.file ("later");
+    chooser.answers = { disk.file ("later") };
 
     {
-        SearchingMissingFilesThread again ("Searching, please wait...", processor.get(), chooser.choice());
+        SearchingMissingFilesThread again ("Searching, please wait...", processor.get());
         again.runThread();
         EXPECT_EQ (again.foundCount(), 1);
     }
@@ -275,11 +260,11 @@ TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)
     touch (disk.file ("moved").getChildFile ("kick.wav"));
     makeReadOnly();
 
-    ScriptedChooser chooser;
-    chooser.answer = disk.file ("moved");
+    ScriptedFolderChooser chooser;
+    chooser.answers = { disk.file ("moved") };
 
     {
-        SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), chooser.choice());
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
         job.runThread();
         EXPECT_EQ (job.foundCount(), 0);
     }
