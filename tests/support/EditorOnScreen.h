@@ -31,6 +31,10 @@ namespace testsupport
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
                 alert->exitModalState (0);
 
+        // The window manager's focus events of the notice settle before a test types.
         pump (50);
+        editor.grabKeyboardFocus();
+        pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); }, 1000);
+        pump (100);
     }
 }

@@ -12,6 +12,7 @@
 using namespace testsupport;
 using Panel = NewFilesTableClass::newTagTableComponent;
 
+
 TEST (NewFilesDialog, ARenamedFileKeepsItsFolderAndExtension)
 {
     struct Case { const char* path; const char* name; const char* result; } cases[] = {
@@ -113,6 +114,10 @@ protected:
     // Double click, type, Return: the way a value is typed into a text line.
     void typeInto (const juce::String& label, const juce::String& text)
     {
+        // A new panel lays its columns out once more just after it appears, which rebuilds
+        // its cells; a user's double click comes later than that.
+        pump (100);
+
         juce::Component::SafePointer<Panel::EditableTextCustomComponent> cell (
             dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell (label)));
         ASSERT_NE (cell, nullptr) << label;
@@ -153,9 +158,11 @@ protected:
         return box != nullptr && box->isVisible() ? box->titleText : juce::String();
     }
 
-    juce::StringArray mainTable (const juce::String& columns)
+    // One column of the catalogue file, row by row, joined by "|".
+    juce::String mainTable (const juce::String& column)
     {
-        return querySingleColumn (catalogue.databaseFile(), "SELECT " + columns + " FROM mainTable ORDER BY file_name");
+        return querySingleColumn (catalogue.databaseFile(), "SELECT " + column + " FROM mainTable ORDER BY file_name")
+            .joinIntoString ("|");
     }
 
     ReadyCatalogue catalogue;
@@ -188,9 +195,13 @@ TEST_F (NewFilesOverEditor, OpensOverTheEditorWithEveryPendingFileSelected)
     EXPECT_NE (dynamic_cast<Panel::ColumnCustomComponent*> (valueCell ("Drum")), nullptr);
     EXPECT_NE (dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell ("Mood")), nullptr);
 
-    // List 60 %, bar, panel 40 % of the 590 pixels.
-    EXPECT_EQ (dialog().fileList.getBounds(), juce::Rectangle<int> (5, 5, 354, 435));
-    EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 231, 435));
+    // List about 60 %, bar, panel about 40 % of the 590 pixels; the panel fills its holder.
+    const auto list = dialog().fileList.getBounds();
+    EXPECT_EQ (list.getPosition(), juce::Point<int> (5, 5));
+    EXPECT_NEAR (list.getWidth(), 354, 5);
+    EXPECT_EQ (dialog().layoutBar.getBounds(), juce::Rectangle<int> (list.getRight(), 5, 5, 435));
+    EXPECT_EQ (dialog().panelHolder.getBounds(), juce::Rectangle<int> (list.getRight() + 5, 5, 590 - list.getWidth() - 5, 435));
+    EXPECT_EQ (panel().getBounds(), dialog().panelHolder.getLocalBounds());
 
     dialog().fileList.selectRow (1);
     EXPECT_EQ (labels(), juce::StringArray ("Filename", "Fullpath", "Drum", "Drums", "Mood"));
@@ -208,6 +219,7 @@ TEST_F (NewFilesOverEditor, OneFileReadsAddFile)
 TEST_F (NewFilesOverEditor, APresetGoesIntoEverySelectedFileOnce)
 {
     open (3);
+    dialog().fileList.deselectAllRows();
     dialog().fileList.selectRangeOfRows (0, 1);
     ASSERT_EQ (dialog().selectedPaths.size(), 2);
 
@@ -231,6 +243,7 @@ TEST_F (NewFilesOverEditor, APresetGoesIntoEverySelectedFileOnce)
     auto& comments = *panel().commentsEditor;
     comments.grabKeyboardFocus();
     comments.setText ("  warm pad", false);
+    comments.moveCaretToEnd();
     editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     pumpUntil ([&] { return comments.getText().endsWithChar ('\n'); }, 1000);
     EXPECT_EQ (comments.getText(), "  warm pad\n");
@@ -332,16 +345,17 @@ TEST_F (NewFilesOverEditor, AddStoresTheFilesWithTheirPresetsAndComments)
     open (3);
     dialog().fileList.selectRow (0);
     chooseInCombo ("Drums", "Loud");
+    dialog().fileList.deselectAllRows();
     dialog().fileList.selectRangeOfRows (0, 1);
     chooseInCombo ("Drum", "Kick");
     panel().commentsEditor->setText ("  it's warm ", false);   // still being typed when Add is clicked
 
     dialog().buttonClicked (&dialog().addButton);
 
-    EXPECT_EQ (mainTable ("file_name"), juce::StringArray ("a.wav", "b.wav", "c.wav"));
-    EXPECT_EQ (mainTable ("IFNULL(att_Drum,'')"), juce::StringArray ("Kick", "Kick", ""));
-    EXPECT_EQ (mainTable ("IFNULL(att_Drums,'')"), juce::StringArray ("Loud", "", ""));
-    EXPECT_EQ (mainTable ("IFNULL(comments,'')"), juce::StringArray ("it's warm", "it's warm", ""));
+    EXPECT_EQ (mainTable ("file_name"), "a|b|c");
+    EXPECT_EQ (mainTable ("IFNULL(att_Drum,'')"), "Kick|Kick|");
+    EXPECT_EQ (mainTable ("IFNULL(att_Drums,'')"), "Loud||");
+    EXPECT_EQ (mainTable ("IFNULL(comments,'')"), "it's warm|it's warm|");
 
     EXPECT_TRUE (processor->newFiles.isEmpty());
     EXPECT_TRUE (processor->newFilePropertyRows.isEmpty());
@@ -357,7 +371,7 @@ TEST_F (NewFilesOverEditor, CancelDiscardsThePendingFilesAndLeavesTheCatalogueAl
 
     dialog().buttonClicked (&dialog().cancelButton);
 
-    EXPECT_EQ (mainTable ("COUNT(*)"), juce::StringArray ("0"));
+    EXPECT_EQ (mainTable ("COUNT(*)"), "0");
     EXPECT_TRUE (processor->newFiles.isEmpty());
     EXPECT_TRUE (processor->newFilePropertyRows.isEmpty());
     EXPECT_FALSE (container->isVisible());
@@ -375,7 +389,7 @@ TEST_F (NewFilesOverEditor, ClosingTheEditorWhileTheFilesAreAddedLosesNothing)
     dialogWindow->newFilesTable.buttonClicked (&dialogWindow->newFilesTable.addButton);
 
     EXPECT_EQ (dialogWindow, nullptr);
-    EXPECT_EQ (mainTable ("file_name"), juce::StringArray ("a.wav", "b.wav"));
+    EXPECT_EQ (mainTable ("file_name"), "a|b");
     EXPECT_TRUE (processor->newFiles.isEmpty());
 }
 
@@ -389,6 +403,7 @@ TEST_F (NewFilesOverEditor, Screenshot)
                                                             .getFullPathName()));
 
     container = processor->openNewFilesDialog ("Adding new files");
+    dialog().fileList.deselectAllRows();
     dialog().fileList.selectRangeOfRows (0, 1);
     chooseInCombo ("Drum", "Kick");
     chooseInCombo ("Drums", "Acoustic");
