@@ -127,8 +127,8 @@ bool SablecordAudioProcessor::createNewDatabase()
     if (! chooser.browseForFileToSave (true))
         return true;
 
-    createDatabaseAt (chooser.getResult().getFullPathName());
-    return false;
+    // Like useExistingDatabase: false only when another database was taken.
+    return ! createDatabaseAt (chooser.getResult().getFullPathName());
 }
 
 bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
