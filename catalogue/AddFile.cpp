@@ -3,6 +3,6 @@
 
 bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
 {
-    CatalogueInserter inserter (databasePath);
+    CatalogueInserter inserter (currentDatabasePath());
     return inserter.insert (pendingFile);
 }

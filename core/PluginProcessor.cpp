@@ -104,6 +104,18 @@ void SablecordAudioProcessor::chooseDefaultTypeface()
     }
 }
 
+juce::String SablecordAudioProcessor::currentDatabasePath() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return databasePath;
+}
+
+void SablecordAudioProcessor::setDatabasePath (const juce::String& path)
+{
+    const juce::ScopedLock sl (stateLock);
+    databasePath = path;
+}
+
 juce::String SablecordAudioProcessor::makeInstanceId()
 {
     static const char* const alphabet = "QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm";

@@ -141,6 +141,10 @@ public:
     // allStates, toggleButtonsState, discStates.
     juce::CriticalSection stateLock;
 
+    // databasePath read or written under stateLock.
+    juce::String currentDatabasePath() const;
+    void setDatabasePath (const juce::String& path);
+
     // Members, in the order every window and job relies on.
     std::unique_ptr<myLookAndFeelClass> lookAndFeel;
     std::atomic<double> previewFileSampleRate { 0 };

@@ -358,8 +358,12 @@ void myThumbnailComp::loadFile (const juce::File& file, bool load, const juce::S
 
     auto& p = *processor;
     const auto path = file.getFullPathName();
-    p.currentFileInThumb = path;
-    p.currentFileDuration = duration;
+    {
+        const juce::ScopedLock sl (p.stateLock);
+        p.currentFileInThumb = path;
+        p.currentFileDuration = duration;
+    }
+
     openPreviewFilesByInstance().set (p.instanceId, path);
 
     durationLabel.setText (duration, juce::dontSendNotification);
