@@ -8,6 +8,7 @@
 #include "core/PreviewTransport.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class myLookAndFeelClass;
@@ -130,6 +131,14 @@ public:
     // Playback speed of the preview relative to the file for a note (1 at the root key).
     static double noteSpeedRatio (int note, int root) noexcept;
 
+    // Runs the function on the message thread later (from any thread, without waiting), and
+    // not at all once this processor is gone.
+    void callOnMessageThread (std::function<void()> function);
+
+    // The font alert, once per instance, when the host first drives an editor: built during
+    // construction, its window would take down a plug-in scanner under a bare X server.
+    void showFontAlertOnce();
+
     //==============================================================================
     // The values the host state chunk holds may be read and written by a host thread at any
     // time (getStateInformation / setStateInformation never wait for the message thread).
@@ -250,11 +259,15 @@ public:
     juce::String searchFileResult { "00" };
     bool fontAvailable = true;
     bool isAdmin = true;
+    bool fontAlertPending = false; // message thread
 
     // Lock-free passage of notes between the on-screen keyboard and the audio callback.
     std::unique_ptr<PreviewKeyboardBridge> previewKeys;
 
 private:
+    // Cleared first thing in the destructor; work posted to the message thread checks it.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
     void chooseDefaultTypeface();
     static juce::String makeInstanceId();
 

@@ -84,6 +84,18 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     storesSize = true;
     storeSize();
 
+    // The font alert waits for the host's first idle call, when this window is in place.
+    if (processor->fontAlertPending)
+    {
+        juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+        auto* owner = processor;
+
+        processor->callOnMessageThread ([editor, owner]
+        {
+            if (editor != nullptr)
+                owner->showFontAlertOnce();
+        });
+    }
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
