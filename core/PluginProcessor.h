@@ -268,6 +268,11 @@ private:
     // Cleared first thing in the destructor; work posted to the message thread checks it.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+    // Counts restores, so the message thread shows only the latest one's player and alert.
+    std::atomic<juce::uint32> restoreGeneration { 0 };
+    void restorePreview (const juce::File& file, const juce::String& duration, juce::uint32 generation,
+                         double restoredLoopStart, double restoredLoopEnd, bool restoredSelection);
+
     void chooseDefaultTypeface();
     static juce::String makeInstanceId();
 
