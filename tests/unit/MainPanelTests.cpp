@@ -311,6 +311,7 @@ TEST_F (MainPanelTest, TheSelectionSurvivesASortAndARefresh)
     refreshNow();
     EXPECT_EQ (shownIds(), ids ({ "2", "1" }));
     EXPECT_EQ (selectedIds(), ids ({ "2" }));
+    EXPECT_EQ (*processor->selectedIds, ids ({ "2" }));   // the last kept id is gone: no stale ids
 }
 
 TEST_F (MainPanelTest, ARefreshLeavingNothingSelectedClearsThePreviewUnlessLockedOrFromTheBrowser)
