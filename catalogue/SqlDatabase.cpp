@@ -138,6 +138,11 @@ juce::String SqlStatement::text (int column) const
     return chars != nullptr ? juce::String::fromUTF8 (chars, sqlite3_column_bytes (stmt, column)) : juce::String();
 }
 
+const char* SqlStatement::rawText (int column) const
+{
+    return stmt != nullptr ? reinterpret_cast<const char*> (sqlite3_column_text (stmt, column)) : nullptr;
+}
+
 juce::StringArray SqlStatement::row() const
 {
     juce::StringArray texts;

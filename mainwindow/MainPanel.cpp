@@ -308,7 +308,8 @@ void TableDemoComponent::resized()
     logoImage.setTransformToFit ({ (float) (w - 135), 0.0f, 120.0f, 25.0f },
                                  juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop
                                      | juce::RectanglePlacement::doNotResize);
-    versionLabel.setBounds (w - 22, 8, 30, 15);
+    // Right after the logo's name, its last digit clear of the panel's edge.
+    versionLabel.setBounds (w - 27, 8, 27, 15);
 }
 
 juce::String TableDemoComponent::emptyTableText() const

@@ -151,6 +151,7 @@ private:
     void rebuildAttributePanel();
     void restoreSavedSelection();
     void selectKeptIds();
+    void reselectKeptIds (bool selectionWasShown);
     juce::String rowText (int row, int columnIndex) const;
     juce::StringArray selectedCatalogueIds() const;
     void listenToKeyboardToggle();

@@ -171,7 +171,7 @@ TEST_F (MainPanelTest, LaysItsPartsOutAtTheDefaultEditorSize)
 
     // Logo and version in the top right corner.
     EXPECT_EQ (p.logoImage.getBoundsInParent(), juce::Rectangle<int> (724, 0, 119, 24));
-    EXPECT_EQ (p.versionLabel.getBounds(), juce::Rectangle<int> (837, 8, 30, 15));
+    EXPECT_EQ (p.versionLabel.getBounds(), juce::Rectangle<int> (832, 8, 27, 15));
     EXPECT_EQ (p.versionLabel.getName(), "ver");
     EXPECT_EQ (p.versionLabel.getText(), "1.1.6");
 
@@ -311,6 +311,7 @@ TEST_F (MainPanelTest, TheSelectionSurvivesASortAndARefresh)
     refreshNow();
     EXPECT_EQ (shownIds(), ids ({ "2", "1" }));
     EXPECT_EQ (selectedIds(), ids ({ "2" }));
+    EXPECT_EQ (*processor->selectedIds, ids ({ "2" }));   // the last kept id is gone: no stale ids
 }
 
 TEST_F (MainPanelTest, ARefreshLeavingNothingSelectedClearsThePreviewUnlessLockedOrFromTheBrowser)
