@@ -198,3 +198,26 @@ TEST_F (DialogFocus, AFileNameIsKeptOnReturnAndDroppedWhenTheFocusLeaves)
     EXPECT_TRUE (folder.file ("kept.wav").existsAsFile());
     EXPECT_EQ ((*processor->newFiles[0])[0], folder.file ("kept.wav").getFullPathName());
 }
+
+TEST_F (DialogFocus, TabMovesBetweenTheDialogsOwnControlsOnly)
+{
+    KeyRecorder behind;
+    editor->addAndMakeVisible (behind);
+    behind.setBounds (20, 20, 100, 30);
+
+    auto* container = processor->openNewFilesDialog ("Adding new files");
+    pump (20);
+    juce::Array<juce::Component*> visited;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        EXPECT_TRUE (container->isParentOf (focused));
+        visited.addIfNotAlreadyThere (focused);
+    }
+
+    EXPECT_GE (visited.size(), 2);
+    EXPECT_EQ (behind.presses, 0);
+}
