@@ -33,8 +33,17 @@ namespace testsupport
 
         // The window manager's focus events of the notice settle before a test types.
         pump (50);
+        // The window may not be mapped yet at the first tries.
+        pumpUntil ([&]
+        {
+            auto* peer = editor.getPeer();
+
+            if (peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
+
+            return peer != nullptr && peer->isFocused();
+        }, 1000);
         editor.grabKeyboardFocus();
-        pumpUntil ([&] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); }, 1000);
         pump (100);
     }
 }
