@@ -489,7 +489,7 @@ namespace StateChunk
         // appending walks the list of children each time.
         struct ElementBuilder : Handler
         {
-            explicit ElementBuilder (int maxAttributes) : attributesLeft (maxAttributes) {}
+            explicit ElementBuilder (int maxItems) : itemsLeft (maxItems) {}
 
             struct Open
             {
@@ -499,13 +499,16 @@ namespace StateChunk
 
             bool startElement (std::string_view tag) override
             {
+                if (--itemsLeft < 0)
+                    return false;
+
                 stack.push_back ({ std::make_unique<juce::XmlElement> (toString (tag)), {} });
                 return true;
             }
 
             bool attribute (std::string_view name, std::string_view value) override
             {
-                if (--attributesLeft < 0)
+                if (--itemsLeft < 0)
                     return false;
 
                 stack.back().element->setAttribute (juce::Identifier (toString (name)), toString (value));
@@ -534,7 +537,7 @@ namespace StateChunk
                 return true;
             }
 
-            int attributesLeft;
+            int itemsLeft;
             std::vector<Open> stack;
             std::unique_ptr<juce::XmlElement> root;
         };
@@ -574,9 +577,9 @@ namespace StateChunk
         return std::move (reader.attributes);
     }
 
-    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth, int maxAttributes)
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth, int maxItems)
     {
-        ElementBuilder builder (maxAttributes);
+        ElementBuilder builder (maxItems);
 
         if (! readText (text, maxDepth, builder))
             return nullptr;
@@ -961,10 +964,15 @@ void SablecordAudioProcessor::restorePreview (const juce::File& file, const juce
         thumbnailComp->setBounds (bounds);
     }
 
-    // The restored loop region stays, and the player shows it when it was selected.
+    // The restored loop region stays, and the player shows it when it was selected. A file the
+    // player cannot show leaves the flag as it was for the next load.
+    const auto keepLoop = keepLoopOnNextLoad;
     keepLoopOnNextLoad = true;
     loadPreviewFile (file);
     thumbnailComp->loadFile (file, true, duration);
+
+    if (keepLoopOnNextLoad)
+        keepLoopOnNextLoad = keepLoop;
 
     // Loading a file may fill in a loop end of 0 ("not set"); the restored values win, unless a
     // newer restore has set its own meanwhile.

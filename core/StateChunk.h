@@ -28,8 +28,9 @@ namespace StateChunk
     constexpr int discStatesDepth = 1;
     constexpr int filterSelectionDepth = 2;
 
-    // Far beyond the values a user ticks by hand; building a framework element costs time
-    // quadratic in its attributes, so a document holding more is refused.
+    // Far beyond the values a user ticks by hand. Building a framework element costs time
+    // quadratic in its attributes (and each new name goes into the framework's name pool), so a
+    // document with more elements and attributes than this is refused.
     constexpr int maxFilterSelections = 10000;
 
     // General notation with up to 20 significant digits: -6 is "-6", one half "0.5".
@@ -66,10 +67,10 @@ namespace StateChunk
 
     // A document held in one of the chunk's values (or in a text restored from it) as the
     // framework's element; nullptr when it is not of our shallow form, nests deeper than maxDepth
-    // or holds more than maxAttributes attributes. Any code that turns restored text into a
-    // document must use this, never the framework's parser.
+    // or holds more than maxItems elements and attributes together. Any code that turns restored
+    // text into a document must use this, never the framework's parser.
     std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth,
-                                                  int maxAttributes = maxFilterSelections);
+                                                  int maxItems = maxFilterSelections);
 
     // Number texts as the chunk holds them, read like the framework reads attributes (leading
     // blanks, sign, digits up to the first other character); a value outside [low, high] - or not
