@@ -738,15 +738,24 @@ namespace
 void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Processor data only: the editor keeps editorSize current itself. The lock is held while
-    // the values are copied into the element; the text is written after it is released.
+    // the values are copied (texts are shared, not duplicated); the documents and the chunk's
+    // text are written after it is released.
     const auto position = transportSource.getCurrentPosition();
-    std::unique_ptr<juce::XmlElement> snapshot;
+    std::unique_ptr<juce::XmlElement> snapshot, toggles;
+    TextRows discs;
 
     {
         const juce::ScopedLock sl (stateLock);
         auto& s = *allStates;
 
-        s.setAttribute ("alldiscstates", discStatesDocument (discStates));
+        for (auto* entry : discStates)
+            discs.add (new juce::StringArray (*entry));
+
+        if (toggleButtonsState != nullptr)
+            toggles = std::make_unique<juce::XmlElement> (*toggleButtonsState);
+
+        // The two documents keep their places and are filled in below.
+        s.setAttribute ("alldiscstates", juce::String());
 
         auto setDouble = [&s] (const char* name, double v) { s.setAttribute (name, StateChunk::formatDouble (v)); };
         auto setBool = [&s] (const char* name, bool v) { s.setAttribute (name, v ? "1" : "0"); };
@@ -776,9 +785,7 @@ void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         setDouble ("currentpos", position);
         setBool ("isselected", isSelected);
         s.setAttribute ("statedatabasepath", databasePath);
-        s.setAttribute ("togglebtns", toggleButtonsState != nullptr
-                                          ? toggleButtonsState->toString (juce::XmlElement::TextFormat().singleLine())
-                                          : juce::String());
+        s.setAttribute ("togglebtns", juce::String());
         s.setAttribute ("filebrowser", fileBrowserOpenness);
         s.setAttribute ("propertypanel", propertyPanelOpenness);
         s.setAttribute ("leftSizeBar", leftSizeBar);
@@ -792,6 +799,11 @@ void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         snapshot = std::make_unique<juce::XmlElement> (s);
     }
+
+    snapshot->setAttribute ("alldiscstates", discStatesDocument (discs));
+
+    if (toggles != nullptr)
+        snapshot->setAttribute ("togglebtns", toggles->toString (juce::XmlElement::TextFormat().singleLine()));
 
     destData = StateChunk::wrap (*snapshot);
 }

@@ -31,7 +31,7 @@ namespace StateChunk
     // Far beyond the values a user ticks by hand. Building a framework element costs time
     // quadratic in its attributes (and each new name goes into the framework's name pool), so a
     // document with more elements and attributes than this is refused.
-    constexpr int maxFilterSelections = 10000;
+    constexpr int maxFilterSelections = 4096;
 
     // General notation with up to 20 significant digits: -6 is "-6", one half "0.5".
     juce::String formatDouble (double value);
