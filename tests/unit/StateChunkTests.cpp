@@ -399,3 +399,34 @@ TEST (StateChunkReader, NumbersAreReadLikeTheFrameworkReadsThemWithinTheirRange)
     for (auto* no : { "0", "", "false", "n", " 2" })
         EXPECT_FALSE (StateChunk::readBool (no)) << no;
 }
+
+TEST (StateChunkReader, AFileTreesOpennessReadsBackWithTheDefaults)
+{
+    juce::XmlElement root ("OPEN");
+    root.setAttribute ("id", "/");
+    auto* level = &root;
+
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        level = level->createNewChildElement ("OPEN");
+        level->setAttribute ("id", "folder " + juce::String (depth) + " & \"more\"");
+    }
+
+    root.createNewChildElement ("SELECTED")->setAttribute ("id", "/x");
+    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+
+    auto parsed = StateChunk::parseValue (text);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_TRUE (parsed->isEquivalentTo (&root, false));
+
+    // Nesting beyond any real library is refused before the framework sees it.
+    juce::String deep;
+
+    for (int i = 0; i <= StateChunk::opennessDepth; ++i)
+        deep << "<OPEN id=\"a\">";
+
+    for (int i = 0; i <= StateChunk::opennessDepth; ++i)
+        deep << "</OPEN>";
+
+    EXPECT_EQ (StateChunk::parseValue (deep), nullptr);
+}
