@@ -85,19 +85,6 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     resized();
     storesSize = true;
     storeSize();
-
-    // The font alert waits for the host's first idle call, when this window is in place.
-    if (processor->fontAlertPending)
-    {
-        juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
-        auto* owner = processor;
-
-        processor->callOnMessageThread ([editor, owner]
-        {
-            if (editor != nullptr)
-                owner->showFontAlertOnce();
-        });
-    }
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -130,6 +117,7 @@ void SablecordProcessorEditor::paint (juce::Graphics& g)
     g.fillAll();
 
     stretchOverlays();
+    requestFontAlert();
 }
 
 void SablecordProcessorEditor::resized()
@@ -147,6 +135,24 @@ void SablecordProcessorEditor::resized()
 
     // Overlays follow the window at once, not only at the next paint.
     stretchOverlays();
+}
+
+void SablecordProcessorEditor::requestFontAlert()
+{
+    // Only once this window is really on screen: a host that merely asks for the editor's size,
+    // as plug-in scanners do, must not get a window of ours.
+    if (! processor->fontAlertPending || fontAlertRequested)
+        return;
+
+    fontAlertRequested = true;
+    juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+    auto* owner = processor;
+
+    processor->callOnMessageThread ([editor, owner]
+    {
+        if (editor != nullptr && editor->isShowing())
+            owner->showFontAlertOnce();
+    });
 }
 
 void SablecordProcessorEditor::storeSize()
