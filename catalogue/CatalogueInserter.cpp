@@ -33,9 +33,6 @@ CatalogueInserter::CatalogueInserter (const juce::String& databasePath, int rows
 
 CatalogueInserter::~CatalogueInserter()
 {
-    statements.clear();
-    pathQuery.reset();
-    versionQuery.reset();
     commit();
 }
 
@@ -154,15 +151,9 @@ bool CatalogueInserter::readCataloguedPaths()
 
 bool CatalogueInserter::beginWrite()
 {
-    if (inTransaction)
-        return true;
-
     // Waits up to the busy timeout for another writer's transaction to end.
     if (! db.beginTransaction())
         return false;
-
-    inTransaction = true;
-    batchStartMs = juce::Time::getMillisecondCounter();
 
     if (keepsKnownPaths)
     {
@@ -198,11 +189,17 @@ CatalogueInserter::Presence CatalogueInserter::presenceOf (const juce::String& p
     return presence;
 }
 
-bool CatalogueInserter::store (const juce::StringArray& pendingFile)
+juce::StringArray CatalogueInserter::readFacts (const juce::String& path)
 {
-    auto facts = NewFileFacts::read (pendingFile[0], formats, extensionSets, juce::Time::getCurrentTime());
-    auto presets = presetsOf (pendingFile, columns);
+    return NewFileFacts::read (path, formats, extensionSets, juce::Time::getCurrentTime());
+}
 
+bool CatalogueInserter::store (WaitingRow& row)
+{
+    if (row.facts.isEmpty())
+        row.facts = readFacts (row.path);
+
+    auto presets = presetsOf (row.pendingFile, columns);
     juce::StringArray extraColumns;
 
     for (auto& preset : presets)
@@ -216,7 +213,7 @@ bool CatalogueInserter::store (const juce::StringArray& pendingFile)
     statement->reset();
     int index = 1;
 
-    for (auto& text : facts)
+    for (auto& text : row.facts)
         statement->bind (index++, text);
 
     for (auto& preset : presets)
@@ -225,82 +222,123 @@ bool CatalogueInserter::store (const juce::StringArray& pendingFile)
     auto stored = statement->run();
     statement->reset();
 
-    if (stored)
-    {
-        batchPaths.add (facts[1]);
-
-        if (keepsKnownPaths)
-            known.insert (facts[1].toStdString());
-    }
+    if (stored && keepsKnownPaths)
+        known.insert (row.fullPath.toStdString());
 
     return stored;
 }
 
-CatalogueInserter::Outcome CatalogueInserter::insert (const juce::StringArray& pendingFile)
+void CatalogueInserter::add (const juce::StringArray& pendingFile)
 {
+    WaitingRow row;
+    row.pendingFile = pendingFile;
+    row.path = pendingFile[0];
+    row.fullPath = NewFileFacts::fullPathOf (row.path);
+
     if (! db.isOpen())
-        return Outcome::failed;
-
-    auto path = pendingFile[0];
-    auto fullPath = NewFileFacts::fullPathOf (path);
-
-    if (! beginWrite())
-        return Outcome::failed;
-
-    auto outcome = Outcome::failed;
-
-    switch (presenceOf (path, fullPath))
     {
-        case Presence::present:  outcome = Outcome::alreadyCatalogued; break;
-        case Presence::absent:   outcome = store (pendingFile) ? Outcome::stored : Outcome::failed; break;
-        case Presence::unknown:  break;
+        failed.add (row.fullPath);
+        return;
     }
 
-    const auto lostBefore = lost.size();
+    // A file that looks catalogued already is not read; the check in the transaction decides.
+    const auto looksCatalogued = keepsKnownPaths && knownIsCurrent
+                                  && (known.count (row.path.toStdString()) > 0 || known.count (row.fullPath.toStdString()) > 0);
 
-    // Some failures make the engine roll the whole open transaction back.
-    if (sqlite3_get_autocommit (db.handle()) != 0)
-    {
-        inTransaction = false;
-        forgetLostBatch();
-    }
-    else if (rowsPerBatch <= 1 || batchPaths.size() >= rowsPerBatch
-              || (int) (juce::Time::getMillisecondCounter() - batchStartMs) >= msPerBatch)
-    {
-        commit();
-    }
+    if (! looksCatalogued)
+        row.facts = readFacts (row.path);
 
-    // Row by row, a row that did not survive its commit was not stored.
-    if (rowsPerBatch <= 1 && outcome == Outcome::stored && lost.size() > lostBefore)
-        outcome = Outcome::failed;
+    if (waiting.empty())
+        firstWaitingMs = juce::Time::getMillisecondCounter();
 
-    return outcome;
+    waiting.push_back (std::move (row));
+
+    if ((int) waiting.size() >= rowsPerBatch || (int) (juce::Time::getMillisecondCounter() - firstWaitingMs) >= msPerBatch)
+        writeWaitingRows();
 }
 
-void CatalogueInserter::forgetLostBatch()
+void CatalogueInserter::writeWaitingRows()
 {
-    lost.addArray (batchPaths);
+    std::vector<WaitingRow> rows;
+    rows.swap (waiting);
 
-    for (auto& path : batchPaths)
+    juce::StringArray storedRows; // in the open transaction
+    bool open = false;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        auto& row = rows[i];
+
+        if (! open && ! (open = beginWrite()))
+        {
+            // No lock within the busy timeout: the rest of this batch is not written.
+            for (; i < rows.size(); ++i)
+                failed.add (rows[i].fullPath);
+
+            break;
+        }
+
+        switch (presenceOf (row.path, row.fullPath))
+        {
+            case Presence::present:
+                skipped.add (row.fullPath);
+                break;
+
+            case Presence::absent:
+                if (store (row))
+                    storedRows.add (row.fullPath);
+                else
+                    failed.add (row.fullPath);
+                break;
+
+            case Presence::unknown:
+                failed.add (row.fullPath);
+                break;
+        }
+
+        // Some failures make the engine roll the whole transaction back; the next row begins another.
+        if (sqlite3_get_autocommit (db.handle()) != 0)
+        {
+            lose (storedRows);
+            open = false;
+        }
+    }
+
+    if (open && ! db.commit())
+    {
+        db.rollback();
+        lose (storedRows);
+    }
+}
+
+void CatalogueInserter::lose (juce::StringArray& storedRows)
+{
+    failed.addArray (storedRows);
+
+    for (auto& path : storedRows)
         known.erase (path.toStdString());
 
-    batchPaths.clear();
+    storedRows.clear();
 }
 
 bool CatalogueInserter::commit()
 {
-    if (! inTransaction)
-        return true;
+    const auto failedBefore = failed.size();
+    writeWaitingRows();
+    return failed.size() == failedBefore;
+}
 
-    inTransaction = false;
+CatalogueInserter::Outcome CatalogueInserter::insert (const juce::StringArray& pendingFile)
+{
+    // Rows added before go first, so this one's outcome is the last recorded.
+    commit();
 
-    if (db.commit())
-    {
-        batchPaths.clear();
-        return true;
-    }
+    const auto skippedBefore = skipped.size(), failedBefore = failed.size();
+    add (pendingFile);
+    commit();
 
-    db.rollback();
-    forgetLostBatch();
-    return false;
+    if (failed.size() > failedBefore)
+        return Outcome::failed;
+
+    return skipped.size() > skippedBefore ? Outcome::alreadyCatalogued : Outcome::stored;
 }

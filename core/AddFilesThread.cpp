@@ -1,7 +1,6 @@
 #include "core/AddFilesThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/CatalogueInserter.h"
-#include "catalogue/NewFileFacts.h"
 
 namespace
 {
@@ -76,9 +75,9 @@ void AddFilesThread::run()
     {
         CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
 
-        // Each path is checked again inside the transaction that writes it, so files another
-        // instance adds meanwhile, a second drop before the views reloaded, and a path twice in
-        // one run are all skipped and reported. The copy read here makes the checks lookups.
+        // Each path is checked inside the transaction that writes it, so files another instance
+        // adds meanwhile, a second drop before the views reloaded, and a path twice in one run
+        // are all skipped and reported. The copy read here makes the checks lookups.
         inserter.readCataloguedPaths();
 
         auto& waiting = processor->newFiles;
@@ -88,21 +87,15 @@ void AddFilesThread::run()
 
         for (int i = 0; i < waiting.size(); ++i)
         {
-            auto& record = *waiting.getUnchecked (i);
-
-            switch (inserter.insert (record))
-            {
-                case CatalogueInserter::Outcome::stored:            break;
-                case CatalogueInserter::Outcome::alreadyCatalogued: skipped.add (NewFileFacts::fullPathOf (record[0])); break;
-                case CatalogueInserter::Outcome::failed:            failed.add (NewFileFacts::fullPathOf (record[0])); break;
-            }
+            inserter.add (*waiting.getUnchecked (i));
 
             if (totalFiles > 0)
                 progress = (double) i / (double) totalFiles;
         }
 
         inserter.commit();
-        failed.addArray (inserter.lostPaths());
+        skipped = inserter.skippedPaths();
+        failed = inserter.failedPaths();
     }
 
     processor->rowsNeedReload = true;

@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueInserter.h"
 #include "catalogue/SqlDatabase.h"
 
+#include <sqlite3.h>
 #include <atomic>
 #include <regex>
 #include <thread>
@@ -259,7 +260,7 @@ TEST_F (AddFile, TheInsertersCopyOfThePathsFollowsOtherWriters)
 
     EXPECT_EQ (inserter.insert ({ b }), Outcome::alreadyCatalogued);
     EXPECT_EQ (inserter.insert ({ a }), Outcome::stored);
-    EXPECT_EQ (inserter.insert ({ a }), Outcome::alreadyCatalogued); // its own row, not committed yet
+    EXPECT_EQ (inserter.insert ({ a }), Outcome::alreadyCatalogued); // its own row
     EXPECT_TRUE (inserter.commit());
 
     // A row moved to another path by an edit.
@@ -276,6 +277,31 @@ TEST_F (AddFile, TheInsertersCopyOfThePathsFollowsOtherWriters)
                texts ({ a, b, c }));
 }
 
+TEST_F (AddFile, WaitingRowsHoldNoLockAndAreCheckedWhenWritten)
+{
+    auto a = folder.file ("a.wav").getFullPathName();
+    auto b = folder.file ("b.wav").getFullPathName();
+    auto databasePath = catalogue.databaseFile().getFullPathName();
+
+    CatalogueInserter inserter (databasePath, 100, 60000);
+    inserter.readCataloguedPaths();
+    inserter.add ({ a });
+    inserter.add ({ b });
+
+    // Files read, nothing written yet: another writer gets the catalogue without waiting.
+    {
+        SqlConnection other (databasePath);
+        sqlite3_busy_timeout (other.handle(), 0);
+        ASSERT_TRUE (other.execute ("INSERT INTO mainTable (file_name, full_path) VALUES ('b', ?)", { b }));
+    }
+
+    EXPECT_TRUE (inserter.commit());
+    EXPECT_EQ (inserter.skippedPaths(), texts ({ b }));
+    EXPECT_TRUE (inserter.failedPaths().isEmpty());
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"),
+               texts ({ a, b }));
+}
+
 // Two writers that both read the catalogue before either wrote (the way two instances' add
 // jobs start on the same drop), then race over the same files from opposite ends.
 TEST_F (AddFile, TwoInsertersOnTheSameFilesAtOnceStoreEachPathOnce)
@@ -283,13 +309,12 @@ TEST_F (AddFile, TwoInsertersOnTheSameFilesAtOnceStoreEachPathOnce)
     struct Writer { int rowsPerBatch; bool keepsCopy; };
     struct Pairing { Writer first, second; } pairings[] = {
         { { 7, true }, { 7, true } },     // two add jobs, small batches so they take turns often
-        { { 7, true }, { 1, false } },    // an add job and single adds
+        { { 7, true }, { 1, false } },    // an add job and single adds (each written at once)
         { { 1, false }, { 1, false } },
     };
 
     constexpr int filesPerRound = 60, roundsPerPairing = 2;
     auto databasePath = catalogue.databaseFile().getFullPathName();
-    using Outcome = CatalogueInserter::Outcome;
     int round = 0;
 
     for (auto& pairing : pairings)
@@ -307,7 +332,7 @@ TEST_F (AddFile, TwoInsertersOnTheSameFilesAtOnceStoreEachPathOnce)
 
             auto work = [&] (int which, Writer writer)
             {
-                CatalogueInserter inserter (databasePath, writer.rowsPerBatch, writer.rowsPerBatch > 1 ? 60000 : 0);
+                CatalogueInserter inserter (databasePath, writer.rowsPerBatch, 60000);
 
                 if (writer.keepsCopy)
                     inserter.readCataloguedPaths();
@@ -317,19 +342,13 @@ TEST_F (AddFile, TwoInsertersOnTheSameFilesAtOnceStoreEachPathOnce)
                     std::this_thread::yield();
 
                 for (int i = 0; i < files.size(); ++i)
-                {
-                    auto& path = files.getReference (which == 0 ? i : files.size() - 1 - i);
+                    inserter.add ({ files[which == 0 ? i : files.size() - 1 - i] });
 
-                    switch (inserter.insert ({ path }))
-                    {
-                        case Outcome::stored:            ++counts[which].stored; break;
-                        case Outcome::alreadyCatalogued: ++counts[which].duplicates; break;
-                        case Outcome::failed:            ++counts[which].failed; break;
-                    }
-                }
+                inserter.commit();
 
-                if (! inserter.commit())
-                    counts[which].failed += inserter.lostPaths().size();
+                counts[which].duplicates = inserter.skippedPaths().size();
+                counts[which].failed = inserter.failedPaths().size();
+                counts[which].stored = files.size() - counts[which].duplicates - counts[which].failed;
             };
 
             std::thread first (work, 0, pairing.first), second (work, 1, pairing.second);
