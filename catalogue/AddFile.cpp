@@ -3,6 +3,7 @@
 
 bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
 {
+    // A path the catalogue already holds is not stored again.
     CatalogueInserter inserter (databasePath);
-    return inserter.insert (pendingFile);
+    return inserter.insert (pendingFile) == CatalogueInserter::Outcome::stored;
 }
