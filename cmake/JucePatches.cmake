@@ -1,9 +1,9 @@
 # The framework comes from the system package. Where its code must change, the change is a small
 # patch in third_party/juce-patches (each says at its top why), applied at configure time to a copy
-# of the affected module in the build folder; the module's target then compiles the copy instead of
-# the system files. Only a module's own sources move: the copy's .cpp includes its private files
-# relatively, so every patched line is compiled from the copy, while the public headers it shares
-# with other modules stay identical.
+# of the affected module in the build folder; the targets that compile that module then compile the
+# copy instead of the system files. Only a module's own sources move: a module's .cpp includes its
+# private files relatively, so every patched line is compiled from the copy, while the public
+# headers other modules include stay the system's (the patches leave them alone).
 
 function(lark_patch_juce_modules)
     find_program(LARK_PATCH_PROGRAM patch)
@@ -71,15 +71,31 @@ function(lark_patch_juce_modules)
         message(STATUS "Framework modules patched: ${modules}")
     endif()
 
+    # Every target that compiles a patched module's sources (a module's own target, and for the
+    # plug-in client its per-format wrapper targets) compiles the copy instead.
+    get_property(targets DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
+
     foreach(module IN LISTS modules)
-        get_target_property(sources ${module} INTERFACE_SOURCES)
-        set(redirected ${sources})
-        list(TRANSFORM redirected REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${copies}/${module}/")
+        set(redirected_any FALSE)
 
-        if(redirected STREQUAL sources)
-            message(FATAL_ERROR "Could not point ${module} at its patched copy (sources: ${sources})")
+        foreach(target IN LISTS targets)
+            get_target_property(sources ${target} INTERFACE_SOURCES)
+
+            if(NOT sources)
+                continue()
+            endif()
+
+            set(redirected ${sources})
+            list(TRANSFORM redirected REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${copies}/${module}/")
+
+            if(NOT redirected STREQUAL sources)
+                set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${redirected}")
+                set(redirected_any TRUE)
+            endif()
+        endforeach()
+
+        if(NOT redirected_any)
+            message(FATAL_ERROR "No target compiles ${module} from ${JUCE_MODULES_DIR}; cannot use its patched copy")
         endif()
-
-        set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${redirected}")
     endforeach()
 endfunction()
