@@ -1,10 +1,14 @@
 #include "core/PluginProcessor.h"
 #include "catalogue/SqlDatabase.h"
+#include "catalogue/ColumnTextPool.h"
+
+#include <memory>
+#include <vector>
 
 namespace
 {
     // Refills rows from a query; on a failure the rows read so far stay.
-    void loadRows (const juce::String& path, const char* sql, TextRows& rows, bool dropEmptyRows)
+    void loadRows (const juce::String& path, const char* sql, TextRows& rows)
     {
         rows.clear();
 
@@ -12,20 +16,40 @@ namespace
         SqlStatement query (db, sql);
 
         while (query.next())
-        {
-            auto row = query.row();
-
-            if (dropEmptyRows && row.isEmpty())
-                continue;
-
-            rows.add (new juce::StringArray (std::move (row)));
-        }
+            rows.add (new juce::StringArray (query.row()));
     }
 }
 
 void SablecordAudioProcessor::loadCatalogueRows()
 {
-    loadRows (databasePath, "SELECT * FROM mainTable", allRows, true);
+    allRows.clear();
+
+    SqlConnection db (databasePath);
+    SqlStatement query (db, "SELECT * FROM mainTable");
+    std::vector<ColumnTextPool> pools;
+
+    while (query.next())
+    {
+        const int columns = query.columnCount();
+
+        if (columns == 0)
+            continue;
+
+        if ((int) pools.size() < columns)
+            pools.resize ((size_t) columns);
+
+        auto row = std::make_unique<juce::StringArray>();
+        row->ensureStorageAllocated (columns);
+
+        for (int c = 0; c < columns; ++c)
+        {
+            int numBytes = 0;
+            auto* chars = query.rawText (c, numBytes);
+            row->add (pools[(size_t) c].textFor (chars, numBytes));
+        }
+
+        allRows.add (row.release());
+    }
 }
 
 void SablecordAudioProcessor::loadMainTableColumns()
@@ -38,10 +62,10 @@ void SablecordAudioProcessor::loadMainTableColumns()
 
 void SablecordAudioProcessor::loadAttributes()
 {
-    loadRows (databasePath, "SELECT * FROM attTable", attributeRows, false);
+    loadRows (databasePath, "SELECT * FROM attTable", attributeRows);
 }
 
 void SablecordAudioProcessor::loadExtensionSets()
 {
-    loadRows (databasePath, "SELECT * FROM exteTable", extensionSetRows, false);
+    loadRows (databasePath, "SELECT * FROM exteTable", extensionSetRows);
 }

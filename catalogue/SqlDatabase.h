@@ -78,6 +78,8 @@ public:
 
     int columnCount() const;
     juce::String text (int column) const; // NULL reads as an empty text
+    // The column's UTF-8 bytes as the engine holds them, valid until the next step; nullptr for NULL.
+    const char* rawText (int column, int& numBytes) const;
     juce::StringArray row() const;
 
 private:
