@@ -5,7 +5,7 @@
 bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
 {
     // A path the catalogue already holds is not stored again.
-    CatalogueInserter inserter (databasePath);
+    CatalogueInserter inserter (currentDatabasePath());
     return inserter.insert (pendingFile) == CatalogueInserter::Outcome::stored;
 }
 
@@ -13,11 +13,7 @@ bool SablecordAudioProcessor::isFileCatalogued (const juce::String& path)
 {
     const auto fullPath = NewFileFacts::fullPathOf (path);
 
-    juce::String file;
-    {
-        const juce::ScopedLock sl (stateLock);
-        file = databasePath;
-    }
+    const auto file = currentDatabasePath();
 
     if (juce::File (file).existsAsFile())
     {

@@ -24,7 +24,7 @@ void SablecordAudioProcessor::loadCatalogueRows()
 {
     allRows.clear();
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     SqlStatement query (db, "SELECT * FROM mainTable");
     std::vector<ColumnTextPool> pools;
 
@@ -56,16 +56,16 @@ void SablecordAudioProcessor::loadMainTableColumns()
 {
     mainTableColumns->clear();
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     CatalogueSchema::readColumnNames (db, "mainTable", *mainTableColumns);
 }
 
 void SablecordAudioProcessor::loadAttributes()
 {
-    loadRows (databasePath, "SELECT * FROM attTable", attributeRows);
+    loadRows (currentDatabasePath(), "SELECT * FROM attTable", attributeRows);
 }
 
 void SablecordAudioProcessor::loadExtensionSets()
 {
-    loadRows (databasePath, "SELECT * FROM exteTable", extensionSetRows);
+    loadRows (currentDatabasePath(), "SELECT * FROM exteTable", extensionSetRows);
 }

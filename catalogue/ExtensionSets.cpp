@@ -59,7 +59,7 @@ bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const j
         return false;
     }
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
 
     if (! db.execute ("INSERT INTO exteTable (name,ext_array,type,enabled) VALUES (?, ?, 'user', '1')", { cleanName, list }))
     {
@@ -138,7 +138,7 @@ bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, cons
     if (renaming && isSeedExtensionSet (setId))
         return false;
 
-    if (! storeExtensionSetChange (databasePath, code, setId, newValue, oldName))
+    if (! storeExtensionSetChange (currentDatabasePath(), code, setId, newValue, oldName))
     {
         Alerts::showAsync ("Extension changing error", {});
         return false;
@@ -155,7 +155,7 @@ bool SablecordAudioProcessor::deleteExtensionSet (const juce::String& setId, con
     if (isSeedExtensionSet (setId))
         return false;
 
-    if (! storeExtensionSetDeletion (databasePath, setId, setName))
+    if (! storeExtensionSetDeletion (currentDatabasePath(), setId, setName))
     {
         Alerts::showAsync ("Error", "Error Deleting Extension");
         return false;

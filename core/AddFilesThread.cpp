@@ -73,7 +73,7 @@ void AddFilesThread::run()
     juce::StringArray skipped, failed;
 
     {
-        CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
+        CatalogueInserter inserter (processor->currentDatabasePath(), rowsPerCommit, msPerCommit);
 
         // Each path is checked inside the transaction that writes it, so files another instance
         // adds meanwhile, a second drop before the views reloaded, and a path twice in one run

@@ -36,6 +36,13 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
       processor (&p),
       layoutBar (&layout, 1, true)
 {
+    // Read before anything lays this window out: every resize stores the size back.
+    juce::String savedSize;
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        savedSize = processor->editorSize;
+    }
+
     // Windows outside the editor (the framework's alerts) keep the default look; give their
     // scrollbars a visible track on the dark scheme.
     juce::LookAndFeel::getDefaultLookAndFeel().setColour (juce::ScrollBar::backgroundColourId,
@@ -60,7 +67,7 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
-    const auto size = parseEditorSize (processor->editorSize);
+    const auto size = parseEditorSize (savedSize);
     setSize (size.x, size.y);
 
     layout.setItemLayout (0, 190, -0.3, processor->leftSizeBar);
@@ -74,6 +81,8 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     addAndMakeVisible (*mainPanel);
 
     resized();
+    storesSize = true;
+    storeSize();
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -83,7 +92,7 @@ SablecordProcessorEditor::~SablecordProcessorEditor()
 
     processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
     processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
-    processor->editorSize = juce::String (getWidth()) + "," + juce::String (getHeight());
+    storeSize();
 
     // No child may refer to the shared look while the window is torn down.
     setLookAndFeel (nullptr);
@@ -106,6 +115,7 @@ void SablecordProcessorEditor::paint (juce::Graphics& g)
     g.fillAll();
 
     stretchOverlays();
+    requestFontAlert();
 }
 
 void SablecordProcessorEditor::resized()
@@ -117,8 +127,37 @@ void SablecordProcessorEditor::resized()
 
     statusBar.setBounds (5, getHeight() - 23, getWidth() - 10, 18);
 
+    // A host may save its project from any thread: it finds the size there, not in this window.
+    if (storesSize)
+        storeSize();
+
     // Overlays follow the window at once, not only at the next paint.
     stretchOverlays();
+}
+
+void SablecordProcessorEditor::requestFontAlert()
+{
+    // Only once this window is really on screen: a host that merely asks for the editor's size,
+    // as plug-in scanners do, must not get a window of ours.
+    if (! processor->fontAlertPending || fontAlertRequested)
+        return;
+
+    fontAlertRequested = true;
+    juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+    auto* owner = processor;
+
+    processor->callOnMessageThread ([editor, owner]
+    {
+        if (editor != nullptr && editor->isShowing())
+            owner->showFontAlertOnce();
+    });
+}
+
+void SablecordProcessorEditor::storeSize()
+{
+    const auto text = juce::String (getWidth()) + "," + juce::String (getHeight());
+    const juce::ScopedLock sl (processor->stateLock);
+    processor->editorSize = text;
 }
 
 void SablecordProcessorEditor::stretchOverlays()

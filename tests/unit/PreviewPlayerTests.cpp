@@ -308,11 +308,15 @@ TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadI
         done = true;
     });
 
-    for (int i = 0; i < 500 && ! done; ++i)
-        pump (10);
-
+    // The host thread never waits for the message thread: its values are in place when it returns.
     host.join();
     ASSERT_TRUE (done);
+    EXPECT_EQ (f.p->loopStart.load(), 0.25);
+    EXPECT_EQ (f.p->currentFileInThumb, file.getFullPathName());
+
+    // The player is rebuilt when the message thread runs.
+    for (int i = 0; i < 500 && f.p->thumbnailComp.get() == oldPlayer; ++i)
+        pump (10);
 
     ASSERT_NE (f.p->thumbnailComp, nullptr);
     EXPECT_NE (f.p->thumbnailComp.get(), oldPlayer);
