@@ -1,13 +1,13 @@
-// Times the in-memory catalogue's work on a large generated catalogue file: loading the rows,
-// the rest of a filter-panel refresh (both value indexes, the combo lists and the shown rows
-// with two ticked filter values), a search in all searchable attributes and a sort of the
-// table by a text column. Beside each, the floor measured in the same run, and their ratio.
-// Then the process's resident memory after loading and after the refresh, beside the bytes
-// of the cell texts.
+// Times the in-memory catalogue's work on a large generated catalogue file: loading the rows
+// (into an empty allRows and over rows already loaded), the rest of a filter-panel refresh
+// (both value indexes, the combo lists and the shown rows with two ticked filter values), a
+// search in all searchable attributes and a sort of the table by a text column. Beside each,
+// the floor measured in the same run, and their ratio. Then the process's resident memory
+// after loading and after the refresh, beside the bytes of the cell texts.
 //
 // Usage: bench_catalogue [rows=100000] [attributes=30]
 // Two thirds of the attributes are "combo" with a few dozen distinct values, the rest text
-// with mostly distinct values; every cell is filled. Each time is the best of three runs.
+// with mostly distinct values; every cell is filled. Each time is the best of a few runs.
 
 #include "core/PluginProcessor.h"
 #include "catalogue/SqlDatabase.h"
@@ -164,7 +164,7 @@ namespace
     // The least a loader can do: step through every row and look at every column's text.
     double loadFloor (const juce::String& path)
     {
-        return bestOf (3, [&]
+        return bestOf (1, [&]
         {
             sqlite3* db = nullptr;
             sqlite3_stmt* stmt = nullptr;
@@ -248,6 +248,7 @@ int main (int argc, char** argv)
         if (! fillCatalogue (file.getFullPathName(), rows, attributes))
         {
             std::fprintf (stderr, "could not build the catalogue\n");
+            scratch.deleteRecursively();
             return 1;
         }
 
@@ -256,15 +257,33 @@ int main (int argc, char** argv)
         processor.loadMainTableColumns();
         processor.loadAttributes();
 
-        // Loading.
-        auto loadFloorMs = loadFloor (file.getFullPathName());
+        // Loading, into an empty allRows (the first load) and over the rows already loaded (a
+        // reload, as after every change of the file). The floor and ours are taken in turns,
+        // so both meet the same load of the machine.
         auto memoryBefore = residentMB();
         auto start = Clock::now();
         processor.loadCatalogueRows();
-        auto loadMs = msSince (start);
+        auto firstLoadMs = msSince (start);
         auto memoryLoaded = residentMB();
-        loadMs = std::min (loadMs, bestOf (2, [&] { processor.loadCatalogueRows(); }));
-        report ("loading rows into allRows", loadMs, loadFloorMs, "step SELECT * with the C API, touch each text", "<= 2");
+        auto loadFloorMs = 1e300, reloadMs = 1e300;
+
+        for (int run = 0; run < 4; ++run)
+        {
+            loadFloorMs = std::min (loadFloorMs, loadFloor (file.getFullPathName()));
+
+            if (run % 2 == 0)
+            {
+                reloadMs = std::min (reloadMs, bestOf (1, [&] { processor.loadCatalogueRows(); }));
+            }
+            else
+            {
+                processor.allRows.clear();
+                firstLoadMs = std::min (firstLoadMs, bestOf (1, [&] { processor.loadCatalogueRows(); }));
+            }
+        }
+
+        report ("first load of the rows into allRows", firstLoadMs, loadFloorMs, "step SELECT * with the C API, touch each text", "<= 2");
+        report ("reload of the rows into allRows", reloadMs, loadFloorMs, "the same", "<= 2");
 
         // The rest of a filter-panel refresh, with two ticked values.
         processor.filterSelections.clear();
@@ -298,7 +317,7 @@ int main (int argc, char** argv)
             std::printf ("  (filter index %.1f ms, search index %.1f ms, combo lists %.1f ms, shown rows %.1f ms)\n",
                          filterMs, searchIndexMs, comboMs, shownMs);
         }
-        std::printf ("  (%d filter entries, %d search entries, %d combo lists, %d rows shown)\n",
+        std::printf ("  (%d filter entries, %d search entries, %d combo lists, %d rows shown: one of two ticked values)\n",
                      processor.filterValueIndex.size(), processor.searchValueIndex.size(),
                      processor.comboValueLists.size(), processor.shownRows.size());
         report ("filter refresh (indexes, combo lists, shown rows)", refreshMs, readFloorMs, "one pass reading every cell", "<= 3");
@@ -352,6 +371,9 @@ int main (int argc, char** argv)
         processor.fromSearch = false;
         processor.filterSelections.clear();
         processor.rebuildVisibleRows();
+
+        std::printf ("  (shown rows with no filter, every row copied: %.1f ms)\n",
+                     bestOf (3, [&] { processor.rebuildVisibleRows(); }));
 
         const int columnId = 2;
         auto sortFloorMs = bestOf (3, [&]

@@ -8,10 +8,10 @@ namespace
     constexpr int mostDistinct = 16384;  // a column never pools more texts than this
 }
 
-juce::uint64 ColumnTextPool::hashOf (const char* bytes, int numBytes) noexcept
+juce::uint64 ColumnTextPool::hashOf (const char* bytes, size_t numBytes) noexcept
 {
     juce::uint64 h = 0x9e3779b97f4a7c15ull ^ (juce::uint64) numBytes;
-    int i = 0;
+    size_t i = 0;
 
     for (; i + 8 <= numBytes; i += 8)
     {
@@ -22,7 +22,7 @@ juce::uint64 ColumnTextPool::hashOf (const char* bytes, int numBytes) noexcept
     }
 
     juce::uint64 tail = 0;
-    std::memcpy (&tail, bytes + i, (size_t) (numBytes - i));
+    std::memcpy (&tail, bytes + i, numBytes - i);
     h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
     return h ^ (h >> 29);
 }
@@ -47,14 +47,8 @@ void ColumnTextPool::grow()
     }
 }
 
-juce::String ColumnTextPool::textFor (const char* utf8, int numBytes)
+juce::String ColumnTextPool::pooledText (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr || numBytes <= 0)
-        return {};
-
-    if (! pooling)
-        return juce::String::fromUTF8 (utf8, numBytes);
-
     ++seen;
 
     if (slots.empty())
@@ -68,12 +62,11 @@ juce::String ColumnTextPool::textFor (const char* utf8, int numBytes)
     {
         auto& slot = slots[i];
 
-        if (slot.hash == hash && slot.bytes.size() == (size_t) numBytes
-             && std::memcmp (slot.bytes.data(), utf8, (size_t) numBytes) == 0)
+        if (slot.hash == hash && slot.bytes.size() == numBytes && std::memcmp (slot.bytes.data(), utf8, numBytes) == 0)
             return slot.text;
     }
 
-    auto text = juce::String::fromUTF8 (utf8, numBytes);
+    juce::String text (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + numBytes));
 
     // Mostly distinct texts (names, paths, sizes): pooling would only cost time and memory.
     if (distinct >= mostDistinct || (seen >= firstCheck && distinct * 2 > seen))
@@ -85,7 +78,7 @@ juce::String ColumnTextPool::textFor (const char* utf8, int numBytes)
 
     auto& slot = slots[i];
     slot.hash = hash;
-    slot.bytes.assign (utf8, (size_t) numBytes);
+    slot.bytes.assign (utf8, numBytes);
     slot.text = text;
     slot.used = true;
 

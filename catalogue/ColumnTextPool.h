@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,24 @@
 class ColumnTextPool
 {
 public:
-    // The same text as juce::String::fromUTF8 (utf8, numBytes); an empty text for nullptr.
-    juce::String textFor (const char* utf8, int numBytes);
+    // The same text as juce::String (juce::CharPointer_UTF8 (utf8)) (up to the first NUL);
+    // an empty text for nullptr.
+    juce::String textFor (const char* utf8)
+    {
+        if (utf8 == nullptr || *utf8 == 0)
+            return {};
+
+        const auto numBytes = std::strlen (utf8);
+
+        if (! pooling)
+            return juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + numBytes));
+
+        return pooledText (utf8, numBytes);
+    }
 
 private:
+    juce::String pooledText (const char* utf8, size_t numBytes);
+
     struct Slot
     {
         juce::uint64 hash = 0;
@@ -25,7 +40,7 @@ private:
         bool used = false;
     };
 
-    static juce::uint64 hashOf (const char* bytes, int numBytes) noexcept;
+    static juce::uint64 hashOf (const char* bytes, size_t numBytes) noexcept;
     void grow();
 
     std::vector<Slot> slots;

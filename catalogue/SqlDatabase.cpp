@@ -134,24 +134,13 @@ juce::String SqlStatement::text (int column) const
     if (stmt == nullptr)
         return {};
 
-    int numBytes = 0;
-    auto* chars = rawText (column, numBytes);
-    return chars != nullptr ? juce::String::fromUTF8 (chars, numBytes) : juce::String();
+    auto* chars = reinterpret_cast<const char*> (sqlite3_column_text (stmt, column));
+    return chars != nullptr ? juce::String::fromUTF8 (chars, sqlite3_column_bytes (stmt, column)) : juce::String();
 }
 
-const char* SqlStatement::rawText (int column, int& numBytes) const
+const char* SqlStatement::rawText (int column) const
 {
-    numBytes = 0;
-
-    if (stmt == nullptr)
-        return nullptr;
-
-    auto* chars = reinterpret_cast<const char*> (sqlite3_column_text (stmt, column));
-
-    if (chars != nullptr)
-        numBytes = sqlite3_column_bytes (stmt, column);
-
-    return chars;
+    return stmt != nullptr ? reinterpret_cast<const char*> (sqlite3_column_text (stmt, column)) : nullptr;
 }
 
 juce::StringArray SqlStatement::row() const

@@ -78,8 +78,9 @@ public:
 
     int columnCount() const;
     juce::String text (int column) const; // NULL reads as an empty text
-    // The column's UTF-8 bytes as the engine holds them, valid until the next step; nullptr for NULL.
-    const char* rawText (int column, int& numBytes) const;
+    // The column's text as the engine holds it (UTF-8, ends at its first NUL), valid until the
+    // next step; nullptr for NULL. juce::String (CharPointer_UTF8 (rawText (c))) == text (c).
+    const char* rawText (int column) const;
     juce::StringArray row() const;
 
 private:

@@ -125,9 +125,10 @@ public:
     bool isFavorite (const juce::String& folder);
     void removeFavorite (const juce::String& folder);
 
-    // Value indexes (catalogue/ValueIndexes.cpp). Each reads allRows, mainTableColumns and
-    // attributeRows as they are now; the indexes refer to allRows in place, so rebuild them
-    // after allRows changed (the filter panel's refresh does).
+    // Value indexes (catalogue/ValueIndexes.cpp). Building takes the columns from
+    // mainTableColumns and attributeRows as they are now; the entries are read from allRows in
+    // place whenever they are visited. Rebuild after the columns or attributes changed (the
+    // filter panel's refresh does).
     void buildFilterValueIndex();
     void buildSearchValueIndex();
     void collectComboValues(); // after buildSearchValueIndex
