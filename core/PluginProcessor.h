@@ -335,6 +335,9 @@ public:
     std::atomic<bool> rowsNeedReload { false };
     std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };
+    // Jobs pumping the message loop in runThread: refresh timers skip their ticks meanwhile,
+    // since a refresh could delete the component the job was started from.
+    std::atomic<int> modalJobsRunning { 0 };
     // Shared with the audio callback.
     std::atomic<bool> midiControlsTransport { false };
     std::atomic<double> previewGain { 1.0 };

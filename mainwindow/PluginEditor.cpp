@@ -70,12 +70,14 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     const auto size = parseEditorSize (savedSize);
     setSize (size.x, size.y);
 
-    layout.setItemLayout (0, 190, -0.3, processor->leftSizeBar);
+    const int leftSize = processor->leftSizeBar, mainSize = processor->leftSizeBar2;
+    layout.setItemLayout (0, 190, -0.3, leftSize);
     layout.setItemLayout (1, 5, 5, 5);
-    layout.setItemLayout (2, 700, -0.9, processor->leftSizeBar2);
+    layout.setItemLayout (2, 700, -0.9, mainSize);
 
-    leftPanel = std::make_unique<juce::Component> ("leftPanel");
-    mainPanel = std::make_unique<juce::Component> ("mainPanel");
+    // The left tabs first: the filter panel in them loads the catalogue the main table shows.
+    leftPanel = std::make_unique<myTabbedComponent> (processor);
+    mainPanel = std::make_unique<TableDemoComponent> (processor);
     addAndMakeVisible (*leftPanel);
     addAndMakeVisible (layoutBar);
     addAndMakeVisible (*mainPanel);

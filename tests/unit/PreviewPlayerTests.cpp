@@ -226,8 +226,10 @@ TEST (PreviewPlayer, LoadsClearsRestoresAndEditorsNeverDisturbTheAudioThread)
     const auto a = testsupport::writeSineWav (f.folder.file ("a.wav"), 1.0);
     const auto b = testsupport::writeSineWav (f.folder.file ("b.wav"), 0.5, 48000.0);
 
+    // Previewed from the browser: a window that opens without a selected row keeps it.
     juce::MemoryBlock state;
     f.p->currentFileInThumb = b.getFullPathName();
+    f.p->selectFromBrowser = true;
     f.p->getStateInformation (state);
 
     std::atomic<bool> running { true };
