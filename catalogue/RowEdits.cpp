@@ -103,12 +103,6 @@ namespace
 }
 
 //==============================================================================
-juce::String SablecordAudioProcessor::catalogueFilePath()
-{
-    const juce::ScopedLock sl (stateLock);
-    return databasePath;
-}
-
 void SablecordAudioProcessor::reportUnstoredChange()
 {
     // The views go back to what the file holds instead of what was typed.
@@ -240,7 +234,7 @@ bool SablecordAudioProcessor::setColumnForSelection (const juce::String& column,
 {
     auto ids = *selectedIds;
 
-    if (! storeColumnForIds (catalogueFilePath(), column, value, ids))
+    if (! storeColumnForIds (currentDatabasePath(), column, value, ids))
     {
         reportUnstoredChange();
         return false;
@@ -257,7 +251,7 @@ void SablecordAudioProcessor::setColumnForSelectionInShownRows (const juce::Stri
 
 bool SablecordAudioProcessor::updateFilePath (const juce::String& path, const juce::String& id)
 {
-    return storeFilePaths (catalogueFilePath(), { id }, { path }).front();
+    return storeFilePaths (currentDatabasePath(), { id }, { path }).front();
 }
 
 bool SablecordAudioProcessor::relinkSelectedFile (const juce::String& path)
@@ -269,7 +263,7 @@ bool SablecordAudioProcessor::relinkSelectedFile (const juce::String& path)
     auto name = NewFileFacts::fileNameOf (path);
 
     // The file gets the name the loaded row shows, so a reload brings back the same row.
-    SqlConnection db (catalogueFilePath());
+    SqlConnection db (currentDatabasePath());
     auto stored = db.transaction ([&]
     {
         return db.execute ("UPDATE mainTable SET full_path=?, file_name=? WHERE id=?", { path, name, id })
@@ -303,7 +297,7 @@ bool SablecordAudioProcessor::removeSelectedFiles (int count)
     for (int i = 0; i < selected; ++i)
         ids.add (selectedIds->getReference (i));
 
-    if (! storeRemoval (catalogueFilePath(), ids))
+    if (! storeRemoval (currentDatabasePath(), ids))
     {
         reportUnstoredChange();
         return false;

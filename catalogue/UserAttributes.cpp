@@ -53,7 +53,7 @@ juce::String SablecordAudioProcessor::addAttribute (const juce::String& name, in
 {
     auto cleanName = sanitizeName (name);
     juce::String id;
-    SqlConnection db (catalogueFilePath());
+    SqlConnection db (currentDatabasePath());
 
     // The definition and the column exist together or not at all; the id is tested against
     // what the file holds, not against what was loaded.
@@ -128,7 +128,7 @@ bool SablecordAudioProcessor::dropAttribute (const juce::String& databaseFile, c
 
 bool SablecordAudioProcessor::deleteAttribute (const juce::String& attId)
 {
-    if (! dropAttribute (catalogueFilePath(), attId))
+    if (! dropAttribute (currentDatabasePath(), attId))
     {
         Alerts::showAsync ("Error deleting attribute", {});
         return false;
@@ -146,7 +146,7 @@ bool SablecordAudioProcessor::changeAttributeDefinition (const juce::String& cod
     if (column.isEmpty())
         return false;
 
-    SqlConnection db (catalogueFilePath());
+    SqlConnection db (currentDatabasePath());
 
     if (db.execute ("UPDATE attTable SET " + column + "=? WHERE att_id=?", { value, attId }) && db.changes() > 0)
         return true;

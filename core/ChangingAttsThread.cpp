@@ -7,7 +7,7 @@ ChangingAttsThread::ChangingAttsThread (const juce::String& title, SablecordAudi
                                         const juce::String& code)
     : myThreadWithProgressBar (title, p),
       firstArgument (first), secondArgument (second), jobCode (code),
-      databaseFile (p->catalogueFilePath()),
+      databaseFile (p->currentDatabasePath()),
       ids (*p->selectedIds)
 {
 }

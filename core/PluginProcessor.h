@@ -197,8 +197,6 @@ public:
     static void removeRowsWithIds (TextRows& rows, const juce::StringArray& ids);
     // After a failed write: one alert, and the views reload what the file holds.
     void reportUnstoredChange();
-    // databasePath, copied under stateLock: what a job takes along to its thread.
-    juce::String catalogueFilePath();
 
     //==============================================================================
     // User attributes (catalogue/UserAttributes.cpp). Message thread.

@@ -8,7 +8,7 @@
 SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p)
     : myThreadWithProgressBar (title, p)
 {
-    databaseFile = processor->catalogueFilePath();
+    databaseFile = processor->currentDatabasePath();
     folder = platform::FolderChooser::current().chooseFolder ("Selecting folder...", {});
     folderChosen = (folder != juce::File());
 
