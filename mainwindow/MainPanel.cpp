@@ -113,6 +113,9 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
 
     rightPanel.addAndMakeVisible (settingsButton);
     selectionHandlingEnabled = true;
+    // Nothing is selected yet: the rows a closed editor's panel showed (and took its comments
+    // from) are not this selection's.
+    proc.buildPropertyRows (0);
     rebuildAttributePanel();
 
     restoreSavedSelection();

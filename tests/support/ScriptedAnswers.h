@@ -5,6 +5,7 @@
 #include "core/ProgressOverlay.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport
@@ -41,9 +42,18 @@ namespace testsupport
         void componentChildrenChanged (juce::Component& parent) override
         {
             for (auto* child : parent.getChildren())
+            {
                 if (auto* overlay = dynamic_cast<ProgressBarContainerClass*> (child))
-                    overlayTitles.addIfNotAlreadyThere (overlay->title);
+                {
+                    if (overlayTitles.addIfNotAlreadyThere (overlay->title) && onOverlay)
+                        onOverlay (overlay->title);
+                }
+            }
         }
+
+        // Runs when a job's overlay first appears, while the job's starter is on the stack:
+        // what a timer or the host might do in the middle of a job.
+        std::function<void (const juce::String& title)> onOverlay;
 
         struct Question
         {

@@ -240,6 +240,61 @@ TEST_F (AttributePanel, AComboEditOf99FilesIsWrittenDirectlyAnd100GoThroughTheJo
     EXPECT_EQ (loaded, 100);
 }
 
+TEST_F (AttributePanel, ASelectionChangeDuringAnEditsJobRebuildsThePanelAfterIt)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addRows (100);
+    open();
+
+    juce::StringArray hundred;
+
+    for (int i = 1; i <= 100; ++i)
+        hundred.add (juce::String (i));
+
+    select (hundred);
+    auto* panelOfTheEdit = panel().attributePanel.get();
+    bool keptDuringTheJob = false;
+
+    // A selection made while the job runs (a host restore, say) must not delete the panel
+    // whose combo started the job.
+    answers->onOverlay = [&] (const juce::String&)
+    {
+        panel().table.selectRow (rowOfId ("7"));
+        keptDuringTheJob = panel().attributePanel.get() == panelOfTheEdit;
+    };
+
+    chooseInCombo ("Instrument", "Snare");
+    pump (100);
+
+    EXPECT_TRUE (keptDuringTheJob);
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(),
+                                  "SELECT count(*) FROM mainTable WHERE att_Instrument='Snare'")[0], "100");
+
+    // Then the panel follows the new selection.
+    EXPECT_NE (panel().attributePanel.get(), panelOfTheEdit);
+    EXPECT_EQ (*processor->selectedIds, texts ({ "7" }));
+    EXPECT_EQ (cellText ("Filename"), "Loop 7");
+}
+
+TEST_F (AttributePanel, AReopenedEditorShowsTheRestoredSelectionWithItsComments)
+{
+    addFile ("Kick", "deep");
+    addFile ("Snare", "bright");
+    open();
+    select ({ "2" });
+    ASSERT_NE (attributes().commentsEditor, nullptr);
+
+    answers.reset();
+    editor.reset();
+    editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+    showOnDesktop (*editor);
+
+    ASSERT_EQ (panel().table.getNumSelectedRows(), 1);
+    ASSERT_NE (attributes().commentsEditor, nullptr);
+    EXPECT_EQ (attributes().commentsEditor->getText(), "bright");
+    EXPECT_EQ (cellText ("Filename"), "Snare");
+}
+
 TEST_F (AttributePanel, TypedValuesAreTrimmedCombosCutTo64TextsKeptWhole)
 {
     addAttribute ("att_Instrument", "Instrument");
