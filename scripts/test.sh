@@ -16,10 +16,11 @@ xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 test_programs=(lark_unit_tests lark_headless_tests lark_host_tests)
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
-# jobs, state calls from host threads, and everything that goes through the host interface.
+# jobs (also those the table, the attribute panel and the missing-files window start), state
+# calls from host threads, and everything that goes through the host interface.
 # New suites of that kind belong here (a name starting with Host or Preview, or ending in Job(s),
 # is picked up by itself).
-threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|StateChunk)\.'
+threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|MissingFilesWindow|TableActions|AttributePanel|StateChunk)\.'
 # The host safety tests preload a watch into a child process; they run in the other two builds.
 not_threaded_tests='^HostSafety\.'
 
