@@ -37,7 +37,7 @@ bool myFilterAttributesClass::isFilterablePosition (int position) noexcept
 }
 
 myFilterAttributesClass::myFilterAttributesClass (SablecordAudioProcessor* p)
-    : processor (p)
+    : juce::Component ("FILTERS"), processor (p)
 {
     auto& proc = *processor;
     startTimer (refreshPeriodMs);
@@ -101,7 +101,11 @@ myFilterAttributesClass::myFilterAttributesClass (SablecordAudioProcessor* p)
     proc.collectComboValues();
 
     makePanels();
+    // Small enough for the line to fit its 10 pixels whole instead of being cut to "...".
     dividerLabel.setText ("________________________", juce::dontSendNotification);
+    dividerLabel.setFont (juce::Font (10.0f));
+    dividerLabel.setBorderSize ({});
+    dividerLabel.setJustificationType (juce::Justification::bottomLeft);
     addAndMakeVisible (dividerLabel);
 
     buildFilterSections();
