@@ -103,7 +103,8 @@ myFilterAttributesClass::myFilterAttributesClass (SablecordAudioProcessor* p)
     makePanels();
     // Small enough for the line to fit its 10 pixels whole instead of being cut to "...".
     dividerLabel.setText ("________________________", juce::dontSendNotification);
-    dividerLabel.setFont (juce::Font (10.0f));
+    dividerLabel.setFont (juce::Font (9.0f));
+    dividerLabel.setMinimumHorizontalScale (0.5f);
     dividerLabel.setBorderSize ({});
     dividerLabel.setJustificationType (juce::Justification::bottomLeft);
     addAndMakeVisible (dividerLabel);

@@ -87,8 +87,12 @@ void TableDemoComponent::filesDropped (const juce::StringArray& paths, int, int)
     p->newFiles.clear();
 }
 
-void TableDemoComponent::itemDropped (const SourceDetails&)
+void TableDemoComponent::itemDropped (const SourceDetails& details)
 {
+    // Our own rows dropped back on the table change nothing.
+    if (details.sourceComponent.get() == &table)
+        return;
+
     processor->browserAddPending = true;
 }
 

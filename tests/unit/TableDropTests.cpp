@@ -212,10 +212,16 @@ TEST_F (TableDropWindowTest, SelectedRowsDraggedOutLeaveAsCopiesOfTheirFiles)
     EXPECT_EQ (files, expected);
     EXPECT_EQ (processor->selectedIds->size(), 2);
 
+    // Dropped back on the table they stay inside and add nothing; the browser's entries are added.
+    panel.itemDropped (details);
+    EXPECT_FALSE (processor->browserAddPending);
+
     // A drag from anything else takes no catalogue files along.
     juce::Component other;
     juce::DragAndDropTarget::SourceDetails elsewhere (juce::var ("x"), &other, {});
     juce::StringArray none;
     EXPECT_FALSE (editor->shouldDropFilesWhenDraggedExternally (elsewhere, none, canMove));
     EXPECT_TRUE (none.isEmpty());
+    panel.itemDropped (elsewhere);
+    EXPECT_TRUE (processor->browserAddPending);
 }
