@@ -65,7 +65,11 @@ namespace
         {
             editor.reset();
             processor.reset();
+            // The table sets this for the whole process; later tests expect the default.
+            juce::Font::setDefaultMinimumHorizontalScaleFactor (defaultMinimumScale);
         }
+
+        const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
 
         void addAttribute (const juce::String& attId, const juce::String& name)
         {

@@ -119,7 +119,11 @@ namespace
         {
             editor.reset();
             processor.reset();
+            // The table sets this for the whole process; later tests expect the default.
+            juce::Font::setDefaultMinimumHorizontalScaleFactor (defaultMinimumScale);
         }
+
+        const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
 
         int catalogueRows()
         {
