@@ -245,11 +245,10 @@ TEST_F (MainPanelTest, AnEmptyTableSaysWhyItIsEmpty)
 
     EXPECT_GT (dimPixels, 20);
 
-    // An empty catalogue.
+    // An empty catalogue (a new window loads what the file holds).
     close();
     processor->fromSearch = false;
-    processor->allRows.clear();
-    processor->shownRows.clear();
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM mainTable"));
     EXPECT_EQ (open().emptyTableText(), "Drop files here");
 }
 
