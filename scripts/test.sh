@@ -25,6 +25,7 @@ not_threaded_tests='^HostSafety\.'
 
 timings=()
 step_start=0
+step_name=start
 step() {
     step_name=$1
     step_start=$SECONDS
@@ -39,7 +40,16 @@ print_timings() {
     printf '%s\n' "${timings[@]}"
     printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
-trap 'status=$?; if [ $status -ne 0 ]; then printf "\n==== FAILED in: %s\n" "${step_name:-start}"; print_timings; fi' EXIT
+on_exit() {
+    local status=$?
+    if [ $status -ne 0 ]; then
+        step_done
+        timings[-1]+="  FAILED"
+        printf '\n==== FAILED in: %s\n' "${step_name:-start}"
+        print_timings
+    fi
+}
+trap on_exit EXIT
 
 run_whole() {
     local dir=$1 program
