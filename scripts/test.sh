@@ -13,7 +13,6 @@ root=$(pwd)
 
 jobs=$(nproc)
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
-test_programs=(lark_unit_tests lark_headless_tests lark_host_tests)
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
 # jobs, state calls from host threads, and everything that goes through the host interface.
@@ -51,14 +50,15 @@ on_exit() {
 }
 trap on_exit EXIT
 
+# Each test program in one process; the headless one without any display, as under CTest.
 run_whole() {
-    local dir=$1 program
-    for program in "${test_programs[@]}"; do
-        printf -- '-- %s (whole)\n' "$program"
-        if [ "$program" = lark_headless_tests ]; then
-            env -u DISPLAY "$dir/tests/$program" --gtest_brief=1
+    local program
+    for program in "$1"/tests/lark_*_tests; do
+        printf -- '-- %s (whole)\n' "$(basename "$program")"
+        if [ "$(basename "$program")" = lark_headless_tests ]; then
+            env -u DISPLAY "$program" --gtest_brief=1
         else
-            "${xvfb[@]}" "$dir/tests/$program" --gtest_brief=1
+            "${xvfb[@]}" "$program" --gtest_brief=1
         fi
     done
 }
@@ -89,7 +89,7 @@ supp="$root/tests/sanitizers"
 
 step "asan+ubsan build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=address,undefined
-cmake --build build-asan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-asan -j"$jobs" --target lark_tests
 step_done
 
 step "asan+ubsan tests (ctest)"
@@ -104,7 +104,7 @@ step_done
 
 step "tsan build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=thread
-cmake --build build-tsan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-tsan -j"$jobs" --target lark_tests
 step_done
 
 step "tsan tests (ctest, threaded tests)"
