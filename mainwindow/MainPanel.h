@@ -30,6 +30,8 @@ class TableDemoComponent : public juce::Component,
                            public juce::ChangeListener
 {
 public:
+    class TagTableComponent;
+
     explicit TableDemoComponent (SablecordAudioProcessor* processor);
     ~TableDemoComponent() override;
 
@@ -106,6 +108,24 @@ public:
     void clearPreview();
     void openFileForPreview (const juce::File& file, bool play, const juce::String& duration);
 
+    //==============================================================================
+    // Context menu, removal and missing files (MainPanelActions.cpp). Each of these may run
+    // nested loops (the menu, questions, jobs, the folder chooser) and returns at once when
+    // the editor was closed meanwhile.
+
+    // The right click's menu: 1 "Show in Explorer", 2 "Remove from Database", 3 "Delete".
+    juce::PopupMenu buildContextMenu() const;
+    void showContextMenu (int row);
+    // Acts on a menu choice for the clicked row (0: dismissed).
+    void contextMenuItemChosen (int itemId, int row);
+    // The Delete key's question, then the removal.
+    void askToRemoveSelection (int row);
+    // Removes the selected rows from the catalogue (nothing while a refresh is pending or
+    // nothing is selected); checkPreview clears the player first when it shows one of them.
+    void removeSelectedFromDatabase (int row, bool checkPreview);
+    // The selected file's name in double quotes, or the number of selected files + " files".
+    juce::String selectionText() const;
+
     // Sorts entries 0 to lastIndex of rows in place, as the table's sort does.
     static void sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex);
 
@@ -141,11 +161,24 @@ public:
     juce::StretchableLayoutManager panelLayout;
     juce::StretchableLayoutResizerBar columnResizer;
     juce::StretchableLayoutResizerBar panelResizer;
-    // The attribute panel of the selection's place in the right panel, rebuilt with each
-    // selection change.
-    std::unique_ptr<juce::Component> attributePanel;
+    // The attribute panel of the selection in the right panel, rebuilt with each selection
+    // change (after its running edit, when one is under way).
+    std::unique_ptr<TagTableComponent> attributePanel;
 
 private:
+    // Removes the rows with these ids from the catalogue, then the "Deleting files" pause.
+    // False when the editor was closed during the pause.
+    bool removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId);
+    void deleteSelectionToTrash (int row);
+    void showRowInFileManager (int row);
+    // The missing file's question loop: search one folder, or list every missing file.
+    void runMissingFileDialog (const juce::File& file, bool play, const juce::String& duration);
+    void relinkFoundFile (const juce::String& id, const juce::String& foundPath, bool play,
+                          const juce::String& duration);
+    void openMissingFilesFinder();
+
+    bool selectionChangePosted = false;
+
     void storeHeaderState();
     void rebuildAttributePanel();
     void restoreSavedSelection();
@@ -162,3 +195,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableDemoComponent)
 };
+
+// Users of the main panel reach its attribute panel through attributePanel.
+#include "mainwindow/AttributePanel.h"
