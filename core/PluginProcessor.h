@@ -6,6 +6,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "core/PreviewTransport.h"
+#include "catalogue/TextRows.h"
+#include "catalogue/ValueIndex.h"
 
 #include <atomic>
 #include <memory>
@@ -21,9 +23,6 @@ class Preferences_Class;
 class NewFiles_Container_Class;
 class SearchFiles_Container_Class;
 class PreviewKeyboardBridge;
-
-// A table of text rows: catalogue rows, attribute rows, extension sets and the like.
-using TextRows = juce::OwnedArray<juce::StringArray>;
 
 // Which file each live instance previews, keyed by instance id (case-insensitive keys).
 juce::StringPairArray& openPreviewFilesByInstance();
@@ -111,6 +110,27 @@ public:
     bool addFavorite (const juce::String& folder);
     bool isFavorite (const juce::String& folder);
     void removeFavorite (const juce::String& folder);
+
+    // Value indexes (catalogue/ValueIndexes.cpp). Each reads allRows, mainTableColumns and
+    // attributeRows as they are now; the indexes refer to allRows in place, so rebuild them
+    // after allRows changed (the filter panel's refresh does).
+    void buildFilterValueIndex();
+    void buildSearchValueIndex();
+    void collectComboValues(); // after buildSearchValueIndex
+
+    // Shown rows through filters or search (catalogue/VisibleRows.cpp)
+    void rebuildVisibleRows();
+    void applySearch (const juce::String& attributeName, const juce::String& text);
+
+    // What an edited attribute value means for the views and the filter selections
+    // (catalogue/EditedValues.cpp). flagViewsAffectedByAttribute is true when the main table
+    // will not be rebuilt, so the caller updates the shown rows itself.
+    bool flagViewsAffectedByAttribute (const juce::String& attId);
+    void syncFilterSelectionWithEditedValue (const juce::String& newValue, int propertyRowIndex);
+
+    // Property rows of the attribute panels (catalogue/PropertyRows.cpp)
+    void buildPropertyRows (int selectedCount);
+    void buildNewFilePropertyRows (int selectedCount, const juce::StringArray& fileList);
 
     // Adding one waiting file to the catalogue (catalogue/AddFile.cpp)
     bool addFileToDatabase (const juce::StringArray& pendingFile);
@@ -217,6 +237,9 @@ public:
     std::atomic<bool> rowsNeedReload { false };
     std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };
+    // Jobs pumping the message loop in runThread: refresh timers skip their ticks meanwhile,
+    // since a refresh could delete the component the job was started from.
+    std::atomic<int> modalJobsRunning { 0 };
     // Shared with the audio callback.
     std::atomic<bool> midiControlsTransport { false };
     std::atomic<double> previewGain { 1.0 };
@@ -236,8 +259,8 @@ public:
     TextRows missingFiles;
     TextRows filterSelections;
     TextRows selectedFilterEntries;
-    TextRows filterValueIndex;
-    TextRows searchValueIndex;
+    ValueIndex filterValueIndex;  // entries of the columns with in_filter "1"
+    ValueIndex searchValueIndex;  // entries of the att_ columns with in_search "1"
     TextRows comboValueLists;
     TextRows filterSectionValues;
     TextRows filterSectionCounts;

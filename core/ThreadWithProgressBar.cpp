@@ -80,8 +80,21 @@ void myThreadWithProgressBar::launchThread()
         overlay->enterModalState (true);
 }
 
+namespace
+{
+    // Counts a job for the whole of runThread, whichever way it ends. Holds the processor,
+    // not the job: the job's completion hook may delete the job.
+    struct ScopedModalJob
+    {
+        explicit ScopedModalJob (SablecordAudioProcessor* p) : processor (p) { ++processor->modalJobsRunning; }
+        ~ScopedModalJob() { --processor->modalJobsRunning; }
+        SablecordAudioProcessor* processor;
+    };
+}
+
 bool myThreadWithProgressBar::runThread()
 {
+    const ScopedModalJob counted (processor);
     launchThread();
 
     while (isTimerRunning())

@@ -60,15 +60,23 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
-    const auto size = parseEditorSize (processor->editorSize);
+    juce::String sizeText;
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        sizeText = processor->editorSize;
+    }
+
+    const auto size = parseEditorSize (sizeText);
     setSize (size.x, size.y);
 
-    layout.setItemLayout (0, 190, -0.3, processor->leftSizeBar);
+    const int leftSize = processor->leftSizeBar, mainSize = processor->leftSizeBar2;
+    layout.setItemLayout (0, 190, -0.3, leftSize);
     layout.setItemLayout (1, 5, 5, 5);
-    layout.setItemLayout (2, 700, -0.9, processor->leftSizeBar2);
+    layout.setItemLayout (2, 700, -0.9, mainSize);
 
-    leftPanel = std::make_unique<juce::Component> ("leftPanel");
-    mainPanel = std::make_unique<juce::Component> ("mainPanel");
+    // The left tabs first: the filter panel in them loads the catalogue the main table shows.
+    leftPanel = std::make_unique<myTabbedComponent> (processor);
+    mainPanel = std::make_unique<TableDemoComponent> (processor);
     addAndMakeVisible (*leftPanel);
     addAndMakeVisible (layoutBar);
     addAndMakeVisible (*mainPanel);
@@ -83,7 +91,11 @@ SablecordProcessorEditor::~SablecordProcessorEditor()
 
     processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
     processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
-    processor->editorSize = juce::String (getWidth()) + "," + juce::String (getHeight());
+    {
+        const auto sizeText = juce::String (getWidth()) + "," + juce::String (getHeight());
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->editorSize = sizeText;
+    }
 
     // No child may refer to the shared look while the window is torn down.
     setLookAndFeel (nullptr);

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "mainwindow/LeftTabs.h"
+#include "mainwindow/MainPanel.h"
+
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -38,9 +41,8 @@ public:
 
     SablecordAudioProcessor* processor;
     juce::TextEditor statusBar;
-    // Placeholders until the tabbed browser/filter panel and the catalogue panel exist.
-    std::unique_ptr<juce::Component> leftPanel;
-    std::unique_ptr<juce::Component> mainPanel;
+    std::unique_ptr<myTabbedComponent> leftPanel;
+    std::unique_ptr<TableDemoComponent> mainPanel;
     juce::StretchableLayoutManager layout;
     juce::StretchableLayoutResizerBar layoutBar;
 

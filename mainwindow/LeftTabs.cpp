@@ -1,0 +1,34 @@
+#include "mainwindow/LeftTabs.h"
+#include "core/PluginProcessor.h"
+#include "mainwindow/LookAndFeel.h"
+
+myTabbedComponent::myTabbedComponent (SablecordAudioProcessor* p)
+    : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), processor (p)
+{
+    // With the outline of 1 the bar sits at the top edge and the content at y 26, borderless.
+    setIndent (-1);
+
+    // The file browser and the filter panel take these places when they exist.
+    addTab ("BROWSER", juce::Colours::transparentBlack, new juce::Component ("BROWSER"), true, 0);
+    addTab ("FILTERS", juce::Colours::transparentBlack, new juce::Component ("FILTERS"), true, 1);
+
+    setCurrentTabIndex (tabToOpen (processor->selectedTab.load(), getNumTabs()));
+    setTabBarDepth (27);
+    setColour (juce::TabbedButtonBar::tabOutlineColourId, myLookAndFeelClass::lightgreyAt (0));
+}
+
+myTabbedComponent::~myTabbedComponent()
+{
+    processor->selectedTab = getCurrentTabIndex();
+}
+
+int myTabbedComponent::tabToOpen (int storedIndex, int numTabs) noexcept
+{
+    return storedIndex >= 0 && storedIndex < numTabs ? storedIndex : 0;
+}
+
+void myTabbedComponent::paint (juce::Graphics& g)
+{
+    // Transparent: the editor's background shows between and behind the tabs.
+    g.fillAll (myLookAndFeelClass::lightgreyAt (0));
+}

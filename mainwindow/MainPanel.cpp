@@ -1,0 +1,292 @@
+#include "mainwindow/MainPanel.h"
+#include "core/PluginProcessor.h"
+#include "core/StateChunk.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/MainTableHeader.h"
+#include "mainwindow/PreviewPlayer.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+    const juce::Colour lightgrey (myLookAndFeelClass::lightgrey);
+
+    constexpr int columnWidth = 100, columnMinimum = 50, columnMaximum = 500;
+    // Visible, resizable, draggable, listed in the column menu, sortable.
+    constexpr int columnFlags = 31;
+    constexpr int keyboardHeight = 50;
+}
+
+TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
+    : processor (p),
+      table ({}, nullptr),
+      cellFont (15.0f, juce::Font::plain),
+      searchBar (p),
+      columnResizer (&columnLayout, 2, false),
+      panelResizer (&panelLayout, 1, true)
+{
+    auto& proc = *processor;
+
+    logoImage.setImage (juce::ImageCache::getFromMemory (BinaryData::logo_png, BinaryData::logo_pngSize));
+    addAndMakeVisible (logoImage);
+    addAndMakeVisible (versionLabel);
+    versionLabel.setName ("ver");
+    versionLabel.setText ("1.1.6", juce::dontSendNotification);
+
+    table.addKeyListener (this);
+
+    // The player belongs to the processor and outlives the panel; the first panel makes it.
+    if (proc.thumbnailComp != nullptr)
+    {
+        addAndMakeVisible (*proc.thumbnailComp);
+        proc.thumbnailComp->addChangeListener (this);
+    }
+    else
+    {
+        proc.thumbnailComp = std::make_unique<myThumbnailComp> (proc.formatManager, proc.transportSource, processor);
+        addAndMakeVisible (*proc.thumbnailComp);
+        proc.thumbnailComp->addChangeListener (this);
+
+        juce::String path, duration;
+        {
+            const juce::ScopedLock sl (proc.stateLock);
+            path = proc.currentFileInThumb;
+            duration = proc.currentFileDuration;
+        }
+
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            openFileForPreview (juce::File (path), true, duration);
+    }
+
+    listenToKeyboardToggle();
+    startTimer (refreshPeriodMs);
+    shownRowCount = proc.shownRows.size();
+
+    auto header = std::make_unique<myMainTableHeaderClass> (table);
+    addAndMakeVisible (table);
+    table.setModel (this);
+    addAndMakeVisible (rightPanel);
+    addAndMakeVisible (searchBar);
+    addAndMakeVisible (settingsButton);
+    settingsButton.setBounds (0, 8, 200, 22);
+
+    // Each panel makes its own keyboard; the previous panel's goes.
+    proc.keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (proc.keyboardState,
+                                                                           juce::MidiKeyboardComponent::horizontalKeyboard);
+    addAndMakeVisible (*proc.keyboardComponent);
+    proc.keyboardComponent->setWantsKeyboardFocus (true);
+    proc.keyboardComponent->setAvailableRange (24, 127);
+    proc.keyboardComponent->setBounds (0, 0, 200, 50);
+    proc.keyboardComponent->setVisible (proc.showKeys.load());
+
+    addAndMakeVisible (columnResizer);
+    addAndMakeVisible (panelResizer);
+
+    const int tableSize = proc.midSizeBar2, playerSize = proc.midSizeBar;
+    const int mainColumnSize = proc.rightSizeBar2, rightPanelSize = proc.rightSizeBar;
+    columnLayout.setItemLayout (0, 27, 27, 27);
+    columnLayout.setItemLayout (1, -0.5, -0.9, tableSize);
+    columnLayout.setItemLayout (2, 5, 5, 5);
+    columnLayout.setItemLayout (3, -0.1, -0.4, playerSize);
+    columnLayout.setItemLayout (4, keyboardHeight, keyboardHeight, keyboardHeight);
+    panelLayout.setItemLayout (0, 490, -0.9, mainColumnSize);
+    panelLayout.setItemLayout (1, 5, 5, 5);
+    panelLayout.setItemLayout (2, 200, -0.5, rightPanelSize);
+
+    table.setHeader (std::move (header));
+    table.setColour (juce::ListBox::backgroundColourId, myLookAndFeelClass::lightgreyAt (25));
+    auto& tableHeader = table.getHeader();
+    tableHeader.setColour (juce::TableHeaderComponent::textColourId, juce::Colour (myLookAndFeelClass::whitesmoke));
+    tableHeader.setColour (juce::TableHeaderComponent::outlineColourId, myLookAndFeelClass::lightgreyAt (25));
+    tableHeader.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colours::transparentBlack);
+    tableHeader.addListener (this);
+    updateColumns();
+    table.setHeaderHeight (18);
+    table.setRowHeight (18);
+    table.setMultipleSelectionEnabled (true);
+
+    // Fitted text is cut, never squeezed.
+    juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
+    cellFont.setHorizontalScale (1.0f);
+
+    rightPanel.addAndMakeVisible (settingsButton);
+    selectionHandlingEnabled = true;
+    rebuildAttributePanel();
+
+    restoreSavedSelection();
+    scrollRestorePending = true;
+}
+
+TableDemoComponent::~TableDemoComponent()
+{
+    auto& proc = *processor;
+    stopTimer();
+
+    if (keyboardToggle != nullptr)
+        keyboardToggle->removeListener (this);
+
+    proc.midSizeBar2 = (int) columnLayout.getItemCurrentAbsoluteSize (1);
+    proc.midSizeBar = (int) columnLayout.getItemCurrentAbsoluteSize (3);
+    proc.rightSizeBar2 = (int) panelLayout.getItemCurrentAbsoluteSize (0);
+    proc.rightSizeBar = (int) panelLayout.getItemCurrentAbsoluteSize (2);
+
+    juce::String ids;
+
+    for (auto& id : selectedCatalogueIds())
+        ids << id << ",";
+
+    const auto headerState = table.getHeader().toString();
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        proc.selectedRowIds = ids;
+        proc.tableHeaderState = headerState;
+    }
+
+    proc.verticalScroll = table.getVerticalPosition();
+
+    if (proc.thumbnailComp != nullptr)
+        proc.thumbnailComp->removeChangeListener (this);
+
+    attributePanel.reset();
+    table.getHeader().removeListener (this);
+    table.removeKeyListener (this);
+    table.setModel (nullptr);
+}
+
+void TableDemoComponent::listenToKeyboardToggle()
+{
+    auto* toggle = processor->keyboardToggleButton.get();
+
+    if (toggle == keyboardToggle.getComponent())
+        return;
+
+    if (keyboardToggle != nullptr)
+        keyboardToggle->removeListener (this);
+
+    keyboardToggle = toggle;
+
+    if (toggle != nullptr)
+        toggle->addListener (this);
+}
+
+//==============================================================================
+void TableDemoComponent::updateColumns()
+{
+    auto& proc = *processor;
+    auto& header = table.getHeader();
+    const auto& columns = *proc.mainTableColumns;
+
+    // Position 0 is the id, which no attribute describes: never a column.
+    for (int i = 0; i < columns.size(); ++i)
+    {
+        for (auto* attribute : proc.attributeRows)
+        {
+            if ((*attribute)[0] != columns[i])
+                continue;
+
+            if ((*attribute)[5] == "1")
+                header.addColumn ((*attribute)[1], i + 1, columnWidth, columnMinimum, columnMaximum, columnFlags);
+
+            break;
+        }
+    }
+
+    juce::String saved;
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        saved = proc.tableHeaderState;
+    }
+
+    // The text may come from a host's chunk: the framework's parser must never see a
+    // document type (a self-referring entity recurses until the stack runs out).
+    if (saved.isNotEmpty() && StateChunk::parseValue (saved) != nullptr)
+        header.restoreFromString (saved);
+}
+
+void TableDemoComponent::storeHeaderState()
+{
+    const auto state = table.getHeader().toString();
+    const juce::ScopedLock sl (processor->stateLock);
+    processor->tableHeaderState = state;
+}
+
+void TableDemoComponent::tableColumnsChanged (juce::TableHeaderComponent*)
+{
+    storeHeaderState();
+}
+
+void TableDemoComponent::tableSortOrderChanged (juce::TableHeaderComponent*)
+{
+    storeHeaderState();
+}
+
+void TableDemoComponent::tableColumnDraggingChanged (juce::TableHeaderComponent*, int columnIdNowBeingDragged)
+{
+    // 0: a column drag just ended.
+    if (columnIdNowBeingDragged == 0)
+        storeHeaderState();
+}
+
+void TableDemoComponent::rebuildAttributePanel()
+{
+    attributePanel = std::make_unique<juce::Component> ("attributePanel");
+    rightPanel.addAndMakeVisible (*attributePanel);
+    attributePanel->setBounds (0, 33, getWidth() - table.getWidth() - 5, getHeight() - 27);
+}
+
+//==============================================================================
+void TableDemoComponent::buttonClicked (juce::Button* button)
+{
+    auto& proc = *processor;
+
+    if (button == nullptr || button != proc.keyboardToggleButton.get())
+        return;
+
+    const bool show = button->getToggleState();
+
+    if (proc.keyboardComponent != nullptr)
+        proc.keyboardComponent->setVisible (show);
+
+    proc.showKeys = show;
+    resized();
+}
+
+//==============================================================================
+void TableDemoComponent::resized()
+{
+    auto& proc = *processor;
+    const int w = getWidth(), h = getHeight();
+
+    table.setBounds (getLocalBounds());
+
+    const bool keysShown = proc.showKeys;
+    const double keyboardSize = keysShown ? keyboardHeight : 0;
+    columnLayout.setItemLayout (4, keyboardSize, keyboardSize, keyboardSize);
+
+    // The right column starts 6 pixels above the panel, level with the editor's top margin.
+    juce::Component* panelItems[] = { nullptr, &panelResizer, &rightPanel };
+    panelLayout.layOutComponents (panelItems, 3, 0, -6, w, h + 6, false, true);
+
+    const int mainColumnWidth = w - (int) panelLayout.getItemCurrentAbsoluteSize (2);
+
+    // Without the keyboard the player reaches 5 pixels below the panel.
+    juce::Component* columnItems[] = { &searchBar, &table, &columnResizer, proc.thumbnailComp.get(), proc.keyboardComponent.get() };
+    columnLayout.layOutComponents (columnItems, 5, 0, 0, mainColumnWidth - 5, keysShown ? h : h + 5, true, true);
+
+    if (attributePanel != nullptr)
+        attributePanel->setBounds (0, 33, w - table.getWidth() - 5, h - 27);
+
+    logoImage.setBounds (w - 135, 0, 120, 25);
+    versionLabel.setBounds (w - 22, 8, 30, 15);
+}
+
+void TableDemoComponent::paint (juce::Graphics& g)
+{
+    if (shownRowCount != 0)
+        return;
+
+    g.setFont (15.0f);
+    g.setColour (lightgrey.darker (0.4f));
+    g.drawText (processor->allRows.isEmpty() ? "Drop files here" : "No files match with selected filters",
+                table.getBounds(), juce::Justification::centred, true);
+}

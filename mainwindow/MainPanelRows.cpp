@@ -1,0 +1,329 @@
+#include "mainwindow/MainPanel.h"
+#include "catalogue/TableRowSorter.h"
+#include "core/PluginProcessor.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/PreviewPlayer.h"
+
+#include <filesystem>
+
+namespace
+{
+    // Catalogue row entries the table reads by position.
+    constexpr int idEntry = 0, fullPathEntry = 2, typeEntry = 4, durationEntry = 6;
+}
+
+//==============================================================================
+juce::String TableDemoComponent::rowText (int row, int columnIndex) const
+{
+    const auto& rows = processor->shownRows;
+    return juce::isPositiveAndBelow (row, rows.size()) ? (*rows.getUnchecked (row))[columnIndex] : juce::String();
+}
+
+juce::StringArray TableDemoComponent::selectedCatalogueIds() const
+{
+    juce::StringArray ids;
+
+    for (int i = 0; i < table.getNumSelectedRows(); ++i)
+        ids.add (rowText (table.getSelectedRow (i), idEntry));
+
+    return ids;
+}
+
+int TableDemoComponent::getNumRows()
+{
+    return shownRowCount;
+}
+
+void TableDemoComponent::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool rowIsSelected)
+{
+    if (rowIsSelected)
+        g.fillAll (myLookAndFeelClass::highlight());
+    else if (rowNumber % 2 != 0)
+        g.fillAll (myLookAndFeelClass::lightgreyAt (25));
+}
+
+void TableDemoComponent::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    g.setColour (juce::Colour (myLookAndFeelClass::lightgrey));
+    g.setFont (cellFont);
+    g.drawText (rowText (rowNumber, columnId - 1), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+
+    g.setColour (myLookAndFeelClass::lightgreyAt (25));
+    g.fillRect (width - 1, 0, 1, height);
+}
+
+juce::String TableDemoComponent::getCellTooltip (int rowNumber, int columnId)
+{
+    const auto text = rowText (rowNumber, columnId - 1);
+    return text.isEmpty() ? juce::String() : table.getHeader().getColumnName (columnId) + ": " + text;
+}
+
+void TableDemoComponent::cellClicked (int rowNumber, int, const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown())
+        previewRow (rowNumber);
+
+    // The right button's menu is not built yet.
+}
+
+//==============================================================================
+void TableDemoComponent::sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex)
+{
+    const int end = juce::jlimit (0, rows.size(), lastIndex + 1);
+    sortRowsByColumn (rows.begin(), rows.begin() + end, sorter);
+}
+
+void TableDemoComponent::selectKeptIds()
+{
+    if (keptSelectedIds.isEmpty())
+        return;
+
+    // The attribute panel is rebuilt once, for the last id.
+    selectionHandlingEnabled = false;
+    const auto& rows = processor->shownRows;
+
+    for (int k = 0; k < keptSelectedIds.size(); ++k)
+    {
+        if (k == keptSelectedIds.size() - 1)
+            selectionHandlingEnabled = true;
+
+        const auto& id = keptSelectedIds[k];
+
+        for (int r = 0; r < juce::jmin (rows.size(), shownRowCount); ++r)
+        {
+            if ((*rows.getUnchecked (r))[idEntry] == id)
+            {
+                table.selectRow (r, false, false);
+                break;
+            }
+        }
+    }
+
+    selectionHandlingEnabled = true;
+}
+
+void TableDemoComponent::sortOrderChanged (int newSortColumnId, bool isForwards)
+{
+    if (! restoringSort)
+        keptSelectedIds = selectedCatalogueIds();
+
+    table.deselectAllRows();
+    sortRowsByColumn (processor->shownRows, TableRowSorter (newSortColumnId, isForwards));
+    sortColumnId = newSortColumnId;
+    sortForwards = isForwards;
+    table.repaint();
+
+    selectKeptIds();
+}
+
+void TableDemoComponent::selectedRowsChanged (int)
+{
+    if (! selectionHandlingEnabled)
+        return;
+
+    auto& proc = *processor;
+    const auto ids = selectedCatalogueIds();
+
+    proc.selectedIds->clear();
+    proc.selectedIds->addArray (ids);
+
+    juce::String text;
+
+    for (auto& id : ids)
+        text << id << ",";
+
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        proc.selectedRowIds = text;
+    }
+
+    proc.buildPropertyRows (ids.size());
+    rebuildAttributePanel();
+}
+
+void TableDemoComponent::restoreSavedSelection()
+{
+    auto& proc = *processor;
+    restoringSort = false;
+
+    // The stored ids are consumed; the next selection change writes them again.
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        auto& stored = proc.selectedRowIds;
+
+        while (stored.containsChar (','))
+        {
+            keptSelectedIds.add (stored.upToFirstOccurrenceOf (",", false, false));
+            stored = stored.fromFirstOccurrenceOf (",", false, false);
+        }
+    }
+
+    selectKeptIds();
+
+    if (! proc.selectFromBrowser && (keptSelectedIds.isEmpty() || table.getNumSelectedRows() == 0)
+        && ! proc.lockCurrentFile)
+        clearPreview();
+}
+
+//==============================================================================
+void TableDemoComponent::timerCallback()
+{
+    auto& proc = *processor;
+
+    // A job pumping the message loop may have been started from a component this would rebuild.
+    if (proc.modalJobsRunning.load() > 0)
+        return;
+
+    listenToKeyboardToggle();
+
+    if (proc.tableNeedsRefresh && ! proc.filtersNeedRefresh)
+    {
+        if (proc.columnsChanged || shownRowCount == 0)
+        {
+            proc.loadMainTableColumns();
+            table.getHeader().removeAllColumns();
+            updateColumns();
+            proc.columnsChanged = false;
+        }
+
+        keptSelectedIds = selectedCatalogueIds();
+        proc.rebuildVisibleRows();
+        shownRowCount = proc.shownRows.size();
+
+        const auto scroll = table.getVerticalPosition();
+        proc.verticalScroll = scroll;
+        resized();
+        table.updateContent();
+        table.setVerticalPosition (scroll);
+
+        restoringSort = true;
+        sortOrderChanged (sortColumnId, sortForwards);
+        restoringSort = false;
+
+        proc.tableNeedsRefresh = false;
+
+        if (! proc.selectFromBrowser && table.getNumSelectedRows() == 0 && ! proc.lockCurrentFile)
+            clearPreview();
+
+        repaint();
+    }
+
+    if (scrollRestorePending)
+    {
+        table.setVerticalPosition (proc.verticalScroll.load());
+        scrollRestorePending = false;
+    }
+}
+
+//==============================================================================
+bool TableDemoComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const bool up = key.isKeyCode (juce::KeyPress::upKey);
+    const bool down = key.isKeyCode (juce::KeyPress::downKey);
+
+    if (key.isKeyCode (juce::KeyPress::deleteKey))
+        return true; // removal of the selected rows is not built yet
+
+    if (! up && ! down)
+        return false;
+
+    const int rows = getNumRows();
+
+    if (rows <= 0)
+        return true;
+
+    const int last = table.getLastRowSelected();
+
+    if (key.getModifiers().isShiftDown() && last >= 0)
+    {
+        table.selectRangeOfRows (last, up ? last - 1 : last + 1);
+        return true;
+    }
+
+    const int target = up ? juce::jmax (last - 1, 0) : juce::jmin (juce::jmax (last, 0) + 1, rows - 1);
+    table.selectRow (target);
+    previewRow (table.getSelectedRow (0));
+    return true;
+}
+
+//==============================================================================
+bool TableDemoComponent::isPreviewableFile (const juce::File& file)
+{
+    std::error_code error;
+    return file.existsAsFile() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
+void TableDemoComponent::previewRow (int row)
+{
+    auto& proc = *processor;
+
+    if (proc.lockCurrentFile || ! juce::isPositiveAndBelow (row, juce::jmin (shownRowCount, proc.shownRows.size())))
+        return;
+
+    const auto path = rowText (row, fullPathEntry);
+    const auto duration = rowText (row, durationEntry);
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    if (rowText (row, typeEntry).startsWith ("Audio"))
+    {
+        juce::String current;
+        {
+            const juce::ScopedLock sl (proc.stateLock);
+            current = proc.currentFileInThumb;
+        }
+
+        if (path != current)
+        {
+            openFileForPreview (file, true, duration);
+            proc.selectFromBrowser = false;
+        }
+
+        return;
+    }
+
+    clearPreview();
+
+    if (! file.existsAsFile())
+        openFileForPreview (file, false, duration);
+}
+
+void TableDemoComponent::openFileForPreview (const juce::File& file, bool play, const juce::String& duration)
+{
+    auto& proc = *processor;
+
+    if (file != juce::File() && file.exists())
+    {
+        if (! play || ! isPreviewableFile (file))
+            return;
+
+        proc.loadPreviewFile (file); // starts the read-ahead thread itself
+        proc.thumbnailComp->loadFile (file, true, duration);
+        return;
+    }
+
+    // A missing file: the player empties. Searching for it is not built yet.
+    if (proc.thumbnailComp != nullptr)
+        proc.thumbnailComp->clear();
+
+    proc.previewFileSampleRate = 0.0;
+}
+
+void TableDemoComponent::clearPreview()
+{
+    auto& proc = *processor;
+
+    // The player detaches the source first, so the read-ahead thread is idle when it stops:
+    // it is never killed in the middle of decoding.
+    if (proc.thumbnailComp != nullptr)
+        proc.thumbnailComp->clear();
+
+    proc.stopPreviewThread();
+    openPreviewFilesByInstance().set (proc.instanceId, {});
+
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        proc.currentFileInThumb = {};
+    }
+
+    proc.previewFileSampleRate = 0.0;
+}

@@ -1,0 +1,196 @@
+#include "mainwindow/SearchBar.h"
+#include "core/PluginProcessor.h"
+#include "mainwindow/LookAndFeel.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+    juce::String storedSearchText (SablecordAudioProcessor& p)
+    {
+        const juce::ScopedLock sl (p.stateLock);
+        return p.searchString;
+    }
+}
+
+//==============================================================================
+SearchFilterClass::filterComboBoxClass::filterComboBoxClass (SablecordAudioProcessor* processor, SearchFilterClass* o)
+    : owner (o)
+{
+    addItem ("All attributes", 1);
+
+    // Every searchable attribute takes the next id; one without a name adds no item.
+    int nextId = 2;
+
+    for (auto* attribute : processor->attributeRows)
+    {
+        if ((*attribute)[7] != "1")
+            continue;
+
+        const auto name = (*attribute)[1];
+
+        if (name.isNotEmpty())
+            addItem (name, nextId);
+
+        ++nextId;
+    }
+
+    addListener (this);
+    setWantsKeyboardFocus (false);
+    setEditableText (false);
+
+    juce::String chosen;
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        chosen = processor->selectedSearch;
+    }
+
+    // The last item of that text stays selected; its notification arrives after construction.
+    for (int i = 0; i < getNumItems(); ++i)
+        if (getItemText (i) == chosen)
+            setSelectedItemIndex (i, juce::sendNotificationAsync);
+}
+
+SearchFilterClass::filterComboBoxClass::~filterComboBoxClass()
+{
+    removeListener (this);
+}
+
+void SearchFilterClass::filterComboBoxClass::comboBoxChanged (juce::ComboBox*)
+{
+    owner->attributeChoiceChanged = true;
+}
+
+//==============================================================================
+SearchFilterClass::SearchFilterClass (SablecordAudioProcessor* p)
+    : processor (p)
+{
+    startTimer (refreshPeriodMs);
+    attributeChoiceChanged = false;
+
+    const auto storedText = storedSearchText (*processor);
+
+    addAndMakeVisible (searchEditor);
+    searchEditor.setText (storedText, true);
+    searchEditor.setFont (juce::Font (15.0f));
+    searchEditor.setTextToShowWhenEmpty ("enter searching text... ", juce::Colour (myLookAndFeelClass::dimLightgrey));
+    searchEditor.setSelectAllWhenFocused (true);
+    searchEditor.setColour (juce::TextEditor::textColourId, juce::Colour (myLookAndFeelClass::lightgrey));
+    searchEditor.setColour (juce::TextEditor::backgroundColourId, myLookAndFeelClass::lightgreyAt (25));
+    searchEditor.setColour (juce::TextEditor::outlineColourId, myLookAndFeelClass::lightgreyAt (0));
+    searchEditor.setColour (juce::TextEditor::focusedOutlineColourId, myLookAndFeelClass::lightgreyAt (0));
+    searchEditor.addListener (this);
+
+    attributeCombo = std::make_unique<filterComboBoxClass> (processor, this);
+    addAndMakeVisible (*attributeCombo);
+
+    // The SEARCH caption: a button without listener, so a click does nothing.
+    searchIcon = std::make_unique<juce::DrawableButton> ("btnPlay", juce::DrawableButton::ImageRaw);
+    juce::DrawableImage caption;
+    caption.setImage (juce::ImageCache::getFromMemory (BinaryData::search_caption_png, BinaryData::search_caption_pngSize));
+    searchIcon->setImages (&caption);
+    addAndMakeVisible (*searchIcon);
+
+    addAndMakeVisible (resetButton);
+    resetButton.setName ("btnReset");
+    resetButton.addListener (this);
+    resetButton.setButtonText ("reset");
+    showResetButton (storedText.isNotEmpty());
+}
+
+SearchFilterClass::~SearchFilterClass()
+{
+    stopTimer();
+    searchEditor.removeListener (this);
+    resetButton.removeListener (this);
+    attributeCombo.reset();
+    searchIcon.reset();
+}
+
+void SearchFilterClass::showResetButton (bool shown)
+{
+    resetButton.setVisible (shown);
+    resetButton.setEnabled (shown);
+}
+
+//==============================================================================
+void SearchFilterClass::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    auto& p = *processor;
+    const auto trimmed = editor.getText().trim();
+    editor.setText (trimmed, true);
+
+    if (trimmed == storedSearchText (p) && ! attributeChoiceChanged)
+        return;
+
+    attributeChoiceChanged = false;
+    p.fromSearch = true;
+
+    const auto cleaned = SablecordAudioProcessor::sanitizeName (editor.getText());
+    {
+        const juce::ScopedLock sl (p.stateLock);
+        p.selectedSearch = attributeCombo->getText();
+        p.searchString = cleaned;
+    }
+    p.searchAllAttributes = attributeCombo->getSelectedId() == 1;
+    editor.setText (cleaned, true);
+
+    // Search and filters exclude each other.
+    p.updateFilterSelection ("resetall", {}, {});
+
+    for (auto* group : p.filterSelections)
+        if (group->size() > 1)
+            group->removeRange (1, group->size() - 1);
+
+    p.filtersNeedRefresh = true;
+    p.tableNeedsRefresh = true;
+
+    showResetButton (cleaned.isNotEmpty());
+    resized();
+}
+
+void SearchFilterClass::buttonClicked (juce::Button* button)
+{
+    if (button != &resetButton)
+        return;
+
+    // An empty run: with a stored search this keeps search mode on, so every row shows.
+    searchEditor.setText ({}, true);
+    textEditorReturnKeyPressed (searchEditor);
+    juce::Component::unfocusAllComponents();
+    showResetButton (false);
+    resized();
+}
+
+void SearchFilterClass::timerCallback()
+{
+    auto& p = *processor;
+
+    // A job pumping the message loop may have been started from a view this would rebuild.
+    if (p.modalJobsRunning.load() > 0)
+        return;
+
+    if (! p.searchNeedsRefresh || p.filtersNeedRefresh)
+        return;
+
+    attributeCombo = std::make_unique<filterComboBoxClass> (processor, this);
+    addAndMakeVisible (*attributeCombo);
+    searchEditor.setText ({}, true);
+    showResetButton (false);
+    resized();
+    p.searchNeedsRefresh = false;
+}
+
+//==============================================================================
+void SearchFilterClass::resized()
+{
+    const int w = getWidth();
+
+    searchIcon->setBounds (2, 3, 41, 20);
+    attributeCombo->setBounds (45, 0, (int) (w * 0.3), 23);
+    // The field reaches 5 pixels past the bar; the reset button lies over its right end.
+    searchEditor.setBounds ((int) (w * 0.3 + 5 + 45), 0, (int) (w * 0.7 - 45), 23);
+
+    if (resetButton.isVisible())
+        resetButton.setBounds (w - 50, 0, 50, 23);
+}

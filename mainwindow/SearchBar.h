@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SablecordAudioProcessor;
+
+// The one-line search bar over the main table: the attribute to search (or all of them),
+// the search text, run with Return, and a "reset" button that empties the search.
+// A search clears every filter selection and flags the views for a rebuild.
+class SearchFilterClass : public juce::Component,
+                          public juce::Timer,
+                          public juce::TextEditor::Listener,
+                          public juce::Button::Listener
+{
+public:
+    explicit SearchFilterClass (SablecordAudioProcessor* processor);
+    ~SearchFilterClass() override;
+
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void buttonClicked (juce::Button*) override;
+    // A reset asked for by another view (the filter panel, the Attributes Manager).
+    void timerCallback() override;
+
+    void resized() override;
+    void paint (juce::Graphics&) override {}
+
+    // The choice of attribute: "All attributes" (id 1), then each searchable attribute.
+    class filterComboBoxClass : public juce::ComboBox,
+                                public juce::ComboBox::Listener
+    {
+    public:
+        filterComboBoxClass (SablecordAudioProcessor* processor, SearchFilterClass* owner);
+        ~filterComboBoxClass() override;
+
+        void comboBoxChanged (juce::ComboBox*) override;
+
+        SearchFilterClass* owner;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (filterComboBoxClass)
+    };
+
+    static constexpr int refreshPeriodMs = 5000;
+
+    bool attributeChoiceChanged = false;
+    SablecordAudioProcessor* processor;
+    juce::TextEditor searchEditor;
+    std::unique_ptr<juce::DrawableButton> searchIcon;
+    juce::TextButton resetButton;
+    std::unique_ptr<filterComboBoxClass> attributeCombo;
+
+private:
+    void showResetButton (bool shown);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchFilterClass)
+};
