@@ -37,6 +37,17 @@ CatalogueInserter::~CatalogueInserter()
     commit();
 }
 
+juce::String CatalogueInserter::presetColumnOf (const juce::String& entry, const juce::StringArray& presetColumns)
+{
+    juce::String column;
+
+    for (auto& candidate : presetColumns)
+        if (entry.startsWith (candidate) && candidate.length() > column.length())
+            column = candidate;
+
+    return column;
+}
+
 std::vector<std::pair<juce::String, juce::String>> CatalogueInserter::presetsOf (const juce::StringArray& pendingFile,
                                                                                  const juce::StringArray& presetColumns)
 {
@@ -45,11 +56,7 @@ std::vector<std::pair<juce::String, juce::String>> CatalogueInserter::presetsOf 
     for (int i = 1; i < pendingFile.size(); ++i)
     {
         auto& entry = pendingFile.getReference (i);
-        juce::String column;
-
-        for (auto& candidate : presetColumns)
-            if (entry.startsWith (candidate) && candidate.length() > column.length())
-                column = candidate;
+        auto column = presetColumnOf (entry, presetColumns);
 
         if (column.isEmpty())
             continue;

@@ -31,8 +31,12 @@ public:
     // Rows that insert() reported as stored, lost afterwards with a batch the engine refused.
     const juce::StringArray& lostPaths() const noexcept { return lost; }
 
-    // The preset entries of a waiting file as (column, value), one per column: an entry
-    // belongs to the longest column name it begins with, so att_Drums never feeds att_Drum.
+    // The column a preset entry belongs to: the longest of the column names it begins with,
+    // so att_DrumsLoud is att_Drums's even when att_Drum exists; empty when none fits.
+    static juce::String presetColumnOf (const juce::String& entry, const juce::StringArray& presetColumns);
+
+    // The preset entries of a waiting file as (column, value), one per column, each entry
+    // going to its presetColumnOf.
     static std::vector<std::pair<juce::String, juce::String>> presetsOf (const juce::StringArray& pendingFile,
                                                                          const juce::StringArray& presetColumns);
 

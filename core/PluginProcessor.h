@@ -134,6 +134,14 @@ public:
 
     // Adding one waiting file to the catalogue (catalogue/AddFile.cpp)
     bool addFileToDatabase (const juce::StringArray& pendingFile);
+    // Whether the catalogue holds a row for this path (the file, or the rows loaded when the
+    // file cannot be read).
+    bool isFileCatalogued (const juce::String& path);
+
+    // Dialogs over the editor (dialogs/)
+    // Shows the "Adding new files" dialog for the files waiting in newFiles, all of them
+    // selected, over the active editor; an earlier one is deleted first. Message thread only.
+    NewFiles_Container_Class* openNewFilesDialog (const juce::String& title);
 
     // Message overlay (core/Messages.cpp). showMessage may be called from any thread and
     // returns at once; waitForMessageAnswer runs the box's modal loop on the message thread

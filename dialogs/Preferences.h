@@ -1,10 +1,20 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "dialogs/VeiledDialogContainer.h"
 
-// The Preferences overlay.
-class Preferences_Class : public juce::Component
+class SablecordAudioProcessor;
+
+// The Preferences dialog over the editor.
+class Preferences_Class : public VeiledDialogContainer
 {
 public:
-    Preferences_Class() = default;
+    Preferences_Class (const juce::String& title, SablecordAudioProcessor* processor);
+
+    static constexpr int windowWidth = 500, windowHeight = 260;
+
+    // The preferences' window; empty until the preferences themselves exist.
+    juce::Component preferencesWindow;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Preferences_Class)
 };

@@ -162,8 +162,8 @@ TEST_F (EditorTest, OverlaysCoverTheWholeEditorAndClosingDeletesTheDialogsOnly)
 {
     auto editor = open();
 
-    processor->preferencesWindow = std::make_unique<Preferences_Class>();
-    processor->missingFilesWindow = std::make_unique<SearchFiles_Container_Class>();
+    processor->preferencesWindow = std::make_unique<Preferences_Class> ("Preferences", processor.get());
+    processor->missingFilesWindow = std::make_unique<SearchFiles_Container_Class> ("Search all missing files", processor.get());
     editor->addAndMakeVisible (*processor->preferencesWindow);
     editor->addChildComponent (*processor->missingFilesWindow);   // hidden: left alone
 

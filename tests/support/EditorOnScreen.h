@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+namespace testsupport
+{
+    // Runs the message loop until done() holds or the time is up.
+    inline void pumpUntil (std::function<bool()> done, int timeoutMs = 5000)
+    {
+        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    inline void pump (int ms) { pumpUntil ([] { return false; }, ms); }
+
+    // Puts an editor on the desktop like a host's window and dismisses the processor's
+    // start-up notice about fonts, so focus and modal states behave as in a host.
+    inline void showOnDesktop (juce::Component& editor)
+    {
+        editor.setTopLeftPosition (20, 20);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        pump (50);
+
+        auto* mcm = juce::ModalComponentManager::getInstance();
+
+        for (int i = mcm->getNumModalComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
+                alert->exitModalState (0);
+
+        pump (50);
+    }
+}

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/CatalogueInserter.h"
+#include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
+#include "dialogs/NewFilesAttributePanel.h"
+#include "dialogs/NewFilesDialog.h"
+#include "mainwindow/PreviewPlayer.h"
+#include "support/EditorOnScreen.h"
+#include "support/TestSupport.h"
+
+using namespace testsupport;
+using Panel = NewFilesTableClass::newTagTableComponent;
+
+TEST (NewFilesDialog, ARenamedFileKeepsItsFolderAndExtension)
+{
+    struct Case { const char* path; const char* name; const char* result; } cases[] = {
+        { "/a/b.wav", "c", "/a/c.wav" },
+        { "/a/b", "c", "/a/c" },                      // no dot, no extension
+        { "/x.y/b", "c", "/x.y/c" },                  // a dot in a folder is no extension
+        { "/a/b.tar.gz", "c", "/a/c.gz" },
+        { "/a/Ключ.WAV", "Барабан", "/a/Барабан.WAV" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (NewFilesTableClass::renamedPath (juce::CharPointer_UTF8 (c.path), juce::CharPointer_UTF8 (c.name)),
+                   juce::String (juce::CharPointer_UTF8 (c.result))) << c.path;
+}
+
+class NewFilesOverEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Two attributes where one name begins the other, and a text one.
+        for (auto* attribute : { "att_Drum", "att_Drums" })
+            addAttribute (attribute, "combo");
+        addAttribute ("att_Mood", "text");
+
+        processor = catalogue.makeProcessor();
+        ASSERT_TRUE (processor->databaseReady);
+        processor->loadAttributes();
+        processor->comboValueLists.add (new juce::StringArray (texts ({ "att_Drum", "Kick", "", "Snare" })));
+
+        editor.reset (processor->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        showOnDesktop (*editor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void addAttribute (const juce::String& attId, const juce::String& type)
+    {
+        ASSERT_TRUE (runSql (catalogue.databaseFile(), "ALTER TABLE mainTable ADD " + attId + " TEXT"));
+        ASSERT_TRUE (runSql (catalogue.databaseFile(),
+                             "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) VALUES ('"
+                                 + attId + "','" + attId.substring (4) + "','" + type + "','1','1','1','1')"));
+    }
+
+    // Waiting files a.wav, b.wav ... in the scratch folder, then the dialog over the editor.
+    void open (int files)
+    {
+        for (int i = 0; i < files; ++i)
+        {
+            auto file = writeSineWav (folder.file (juce::String::charToString ((juce::juce_wchar) ('a' + i)) + ".wav"), 0.1);
+            processor->newFiles.add (new juce::StringArray (file.getFullPathName()));
+        }
+
+        container = processor->openNewFilesDialog ("Adding new files");
+        ASSERT_NE (container, nullptr);
+    }
+
+    NewFilesTableClass& dialog() { return processor->newFilesWindow->newFilesTable; }
+    Panel& panel() { return *dialog().attributePanel; }
+    juce::String path (int i) const { return (*processor->newFiles[i])[0]; }
+
+    int lineOf (const juce::String& label)
+    {
+        for (int i = 0; i < processor->newFilePropertyRows.size(); ++i)
+            if ((*processor->newFilePropertyRows[i])[0] == label)
+                return i;
+
+        return -1;
+    }
+
+    juce::StringArray labels()
+    {
+        juce::StringArray result;
+
+        for (auto* row : processor->newFilePropertyRows)
+            result.add ((*row)[0]);
+
+        return result;
+    }
+
+    juce::Component* valueCell (const juce::String& label)
+    {
+        auto line = lineOf (label);
+        return line < 0 ? nullptr : panel().table.getCellComponent (2, line);
+    }
+
+    void chooseInCombo (const juce::String& label, const juce::String& text)
+    {
+        auto* cell = dynamic_cast<Panel::ColumnCustomComponent*> (valueCell (label));
+        ASSERT_NE (cell, nullptr) << label;
+        cell->comboBox.setText (text, juce::sendNotificationSync);
+    }
+
+    // Double click, type, Return: the way a value is typed into a text line.
+    void typeInto (const juce::String& label, const juce::String& text)
+    {
+        juce::Component::SafePointer<Panel::EditableTextCustomComponent> cell (
+            dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell (label)));
+        ASSERT_NE (cell, nullptr) << label;
+        cell->showEditor();
+        auto* typing = cell->getCurrentTextEditor();
+        ASSERT_NE (typing, nullptr);
+        typing->setText (text, false);
+        typing->grabKeyboardFocus();
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+        // The editor reports Return through a posted message.
+        pumpUntil ([&] { return cell == nullptr || cell->getCurrentTextEditor() == nullptr; }, 1000);
+        ASSERT_TRUE (cell == nullptr || cell->getCurrentTextEditor() == nullptr);
+    }
+
+    // The preset entries of a waiting file that the add job would store for a column.
+    juce::StringArray entriesFor (int record, const juce::String& column)
+    {
+        const juce::StringArray columns { "comments", "att_Drum", "att_Drums", "att_Mood" };
+        juce::StringArray entries;
+
+        for (int i = 1; i < processor->newFiles[record]->size(); ++i)
+            if (CatalogueInserter::presetColumnOf ((*processor->newFiles[record])[i], columns) == column)
+                entries.add ((*processor->newFiles[record])[i]);
+
+        return entries;
+    }
+
+    juce::String shownValue (const juce::String& label)
+    {
+        auto line = lineOf (label);
+        return line < 0 ? juce::String ("(none)") : (*processor->newFilePropertyRows[line])[1];
+    }
+
+    juce::String messageTitle() const
+    {
+        auto* box = processor->messageBox.get();
+        return box != nullptr && box->isVisible() ? box->titleText : juce::String();
+    }
+
+    juce::StringArray mainTable (const juce::String& columns)
+    {
+        return querySingleColumn (catalogue.databaseFile(), "SELECT " + columns + " FROM mainTable ORDER BY file_name");
+    }
+
+    ReadyCatalogue catalogue;
+    TempFolder folder;
+    std::unique_ptr<SablecordAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    NewFiles_Container_Class* container = nullptr;
+};
+
+TEST_F (NewFilesOverEditor, OpensOverTheEditorWithEveryPendingFileSelected)
+{
+    open (3);
+
+    EXPECT_EQ (container->getParentComponent(), editor.get());
+    EXPECT_TRUE (container->isVisible());
+    EXPECT_EQ (container->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (dialog().getBounds(), juce::Rectangle<int> (250, 100, 600, 500));
+    EXPECT_TRUE (container->hasKeyboardFocus (true));
+
+    EXPECT_EQ (dialog().fileList.getNumSelectedRows(), 3);
+    EXPECT_EQ (dialog().selectedPaths, juce::StringArray (path (0), path (1), path (2)));
+    EXPECT_EQ (dialog().addButton.getButtonText(), "Add 3 files into Database");
+    EXPECT_EQ (dialog().cancelButton.getButtonText(), "Cancel");
+
+    // Several files: no name or path lines; the comments have their own editor.
+    EXPECT_EQ (labels(), juce::StringArray ("Drum", "Drums", "Mood"));
+    EXPECT_EQ (panel().rowCount, 3);
+    ASSERT_NE (panel().commentsEditor, nullptr);
+    EXPECT_TRUE (panel().commentsEditor->isVisible());
+    EXPECT_NE (dynamic_cast<Panel::ColumnCustomComponent*> (valueCell ("Drum")), nullptr);
+    EXPECT_NE (dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell ("Mood")), nullptr);
+
+    // List 60 %, bar, panel 40 % of the 590 pixels.
+    EXPECT_EQ (dialog().fileList.getBounds(), juce::Rectangle<int> (5, 5, 354, 435));
+    EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 231, 435));
+
+    dialog().fileList.selectRow (1);
+    EXPECT_EQ (labels(), juce::StringArray ("Filename", "Fullpath", "Drum", "Drums", "Mood"));
+    EXPECT_EQ (shownValue ("Filename"), "b");
+    EXPECT_EQ (shownValue ("Fullpath"), path (1));
+}
+
+TEST_F (NewFilesOverEditor, OneFileReadsAddFile)
+{
+    open (1);
+    EXPECT_EQ (dialog().addButton.getButtonText(), "Add file into Database");
+    EXPECT_EQ (dialog().fileList.getNumSelectedRows(), 1);
+}
+
+TEST_F (NewFilesOverEditor, APresetGoesIntoEverySelectedFileOnce)
+{
+    open (3);
+    dialog().fileList.selectRangeOfRows (0, 1);
+    ASSERT_EQ (dialog().selectedPaths.size(), 2);
+
+    chooseInCombo ("Drums", "Loud");
+    chooseInCombo ("Drum", "  Kick ");
+    chooseInCombo ("Drum", "Snare");           // again: replaces, never adds
+    typeInto ("Mood", "  " + juce::String::repeatedString ("m", 70));
+
+    for (int i : { 0, 1 })
+    {
+        SCOPED_TRACE (i);
+        // att_Drums entries never count as att_Drum ones, nor are they removed by its edits.
+        EXPECT_EQ (entriesFor (i, "att_Drum"), juce::StringArray ("att_DrumSnare"));
+        EXPECT_EQ (entriesFor (i, "att_Drums"), juce::StringArray ("att_DrumsLoud"));
+        EXPECT_EQ (entriesFor (i, "att_Mood"), juce::StringArray ("att_Mood" + juce::String::repeatedString ("m", 64)));
+    }
+
+    EXPECT_EQ (processor->newFiles[2]->size(), 1);   // not selected: untouched
+
+    // Comments are trimmed and stored when their editor loses the focus; Return only breaks the line.
+    auto& comments = *panel().commentsEditor;
+    comments.grabKeyboardFocus();
+    comments.setText ("  warm pad", false);
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpUntil ([&] { return comments.getText().endsWithChar ('\n'); }, 1000);
+    EXPECT_EQ (comments.getText(), "  warm pad\n");
+    EXPECT_TRUE (entriesFor (0, "comments").isEmpty());
+    dialog().fileList.grabKeyboardFocus();
+    pumpUntil ([&] { return ! entriesFor (0, "comments").isEmpty(); }, 1000);
+    EXPECT_EQ (entriesFor (0, "comments"), juce::StringArray ("commentswarm pad"));
+    EXPECT_EQ (entriesFor (1, "comments"), juce::StringArray ("commentswarm pad"));
+
+    // An empty value leaves the column name alone.
+    typeInto ("Mood", "   ");
+    EXPECT_EQ (entriesFor (1, "att_Mood"), juce::StringArray ("att_Mood"));
+
+    // Selected again, the panel reads every value back from its own column.
+    dialog().fileList.selectRow (0);
+    EXPECT_EQ (shownValue ("Drum"), "Snare");
+    EXPECT_EQ (shownValue ("Drums"), "Loud");
+    EXPECT_EQ (panel().commentsText, "warm pad");
+    EXPECT_EQ (dynamic_cast<Panel::ColumnCustomComponent*> (valueCell ("Drum"))->comboBox.getText(), "Snare");
+}
+
+TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
+{
+    open (2);
+    auto folderNamedD = folder.file ("d.wav");
+    ASSERT_TRUE (folderNamedD.createDirectory());
+    const auto oldPath = path (0), otherPath = path (1);
+    const auto otherSize = juce::File (otherPath).getSize();
+
+    dialog().fileList.selectRow (0);
+
+    for (auto* name : { "b", " b ", "d" })     // a file, the same after trimming, a folder
+    {
+        SCOPED_TRACE (name);
+        processor->messageBox.reset();
+        typeInto ("Filename", name);
+
+        EXPECT_EQ (messageTitle(), "File with this name already exists");
+        EXPECT_TRUE (juce::File (oldPath).existsAsFile());
+        EXPECT_EQ (juce::File (otherPath).getSize(), otherSize);
+        EXPECT_TRUE (folderNamedD.isDirectory());
+        EXPECT_EQ (path (0), oldPath);
+        EXPECT_EQ (dynamic_cast<juce::Label*> (valueCell ("Filename"))->getText(), "a");
+    }
+
+    // An empty name reverts without a word.
+    processor->messageBox.reset();
+    typeInto ("Filename", " \\ ");
+    EXPECT_EQ (messageTitle(), "");
+    EXPECT_EQ (path (0), oldPath);
+
+    // A free name moves the file; the list is rebuilt after the cell's handler returned.
+    typeInto ("Filename", "kick: 1");
+    const auto newPath = folder.file ("kick 1.wav").getFullPathName();
+    EXPECT_EQ (path (0), newPath);
+    EXPECT_TRUE (juce::File (newPath).existsAsFile());
+    EXPECT_FALSE (juce::File (oldPath).exists());
+    pumpUntil ([&] { return shownValue ("Filename") == "kick 1"; }, 1000);
+    EXPECT_EQ (shownValue ("Fullpath"), newPath);
+    EXPECT_EQ (dialog().fileList.getSelectedRows().size(), 1);
+    EXPECT_TRUE (dialog().fileList.isRowSelected (0));
+}
+
+TEST_F (NewFilesOverEditor, AFileAlreadyCataloguedIsNotRenamed)
+{
+    open (1);
+    ASSERT_TRUE (processor->addFileToDatabase (*processor->newFiles[0]));
+    const auto oldPath = path (0);
+
+    typeInto ("Filename", "other");
+
+    EXPECT_EQ (messageTitle(), "This file is already in Database");
+    EXPECT_TRUE (juce::File (oldPath).existsAsFile());
+    EXPECT_FALSE (folder.file ("other.wav").exists());
+    EXPECT_EQ (path (0), oldPath);
+}
+
+TEST_F (NewFilesOverEditor, RenamingThePreviewedFileLoadsItAgainUnderItsNewPath)
+{
+    open (1);
+    processor->thumbnailComp = std::make_unique<myThumbnailComp> (processor->formatManager, processor->transportSource,
+                                                                  processor.get());
+    const juce::File file (path (0));
+    processor->loadPreviewFile (file);
+    processor->thumbnailComp->loadFile (file, true, "0.100");
+
+    typeInto ("Filename", "renamed");
+
+    const auto newPath = folder.file ("renamed.wav").getFullPathName();
+    EXPECT_TRUE (juce::File (newPath).existsAsFile());
+    const juce::ScopedLock sl (processor->stateLock);
+    EXPECT_EQ (processor->currentFileInThumb, newPath);
+    EXPECT_EQ (processor->currentFileDuration, "0.100");
+    EXPECT_GT (processor->previewFileSampleRate.load(), 0.0);
+}
+
+TEST_F (NewFilesOverEditor, AddStoresTheFilesWithTheirPresetsAndComments)
+{
+    open (3);
+    dialog().fileList.selectRow (0);
+    chooseInCombo ("Drums", "Loud");
+    dialog().fileList.selectRangeOfRows (0, 1);
+    chooseInCombo ("Drum", "Kick");
+    panel().commentsEditor->setText ("  it's warm ", false);   // still being typed when Add is clicked
+
+    dialog().buttonClicked (&dialog().addButton);
+
+    EXPECT_EQ (mainTable ("file_name"), juce::StringArray ("a.wav", "b.wav", "c.wav"));
+    EXPECT_EQ (mainTable ("IFNULL(att_Drum,'')"), juce::StringArray ("Kick", "Kick", ""));
+    EXPECT_EQ (mainTable ("IFNULL(att_Drums,'')"), juce::StringArray ("Loud", "", ""));
+    EXPECT_EQ (mainTable ("IFNULL(comments,'')"), juce::StringArray ("it's warm", "it's warm", ""));
+
+    EXPECT_TRUE (processor->newFiles.isEmpty());
+    EXPECT_TRUE (processor->newFilePropertyRows.isEmpty());
+    EXPECT_FALSE (container->isVisible());
+    EXPECT_FALSE (container->isEnabled());
+    EXPECT_EQ (container->getParentComponent(), editor.get());
+}
+
+TEST_F (NewFilesOverEditor, CancelDiscardsThePendingFilesAndLeavesTheCatalogueAlone)
+{
+    open (2);
+    chooseInCombo ("Drum", "Kick");
+
+    dialog().buttonClicked (&dialog().cancelButton);
+
+    EXPECT_EQ (mainTable ("COUNT(*)"), juce::StringArray ("0"));
+    EXPECT_TRUE (processor->newFiles.isEmpty());
+    EXPECT_TRUE (processor->newFilePropertyRows.isEmpty());
+    EXPECT_FALSE (container->isVisible());
+    EXPECT_FALSE (container->isEnabled());
+    EXPECT_TRUE (folder.file ("a.wav").existsAsFile());
+}
+
+TEST_F (NewFilesOverEditor, ClosingTheEditorWhileTheFilesAreAddedLosesNothing)
+{
+    open (2);
+    juce::Component::SafePointer<NewFiles_Container_Class> dialogWindow (container);
+
+    // The job waits 100 ms before its first file; the window closes meanwhile.
+    juce::Timer::callAfterDelay (30, [this] { editor.reset(); });
+    dialogWindow->newFilesTable.buttonClicked (&dialogWindow->newFilesTable.addButton);
+
+    EXPECT_EQ (dialogWindow, nullptr);
+    EXPECT_EQ (mainTable ("file_name"), juce::StringArray ("a.wav", "b.wav"));
+    EXPECT_TRUE (processor->newFiles.isEmpty());
+}
+
+// The dialog as a user sees it, written into the build folder to look at.
+TEST_F (NewFilesOverEditor, Screenshot)
+{
+    const char* names[] = { "Kick Deep 01", "Kick Deep 02", "Snare Tight", "Hat Closed 16th", "Pad Warm Evolving C minor" };
+
+    for (auto* name : names)
+        processor->newFiles.add (new juce::StringArray (writeSineWav (folder.file (juce::String (name) + ".wav"), 0.05)
+                                                            .getFullPathName()));
+
+    container = processor->openNewFilesDialog ("Adding new files");
+    dialog().fileList.selectRangeOfRows (0, 1);
+    chooseInCombo ("Drum", "Kick");
+    chooseInCombo ("Drums", "Acoustic");
+    panel().commentsEditor->setText ("Recorded in the small room,\nclose microphone.", false);
+    pump (300);
+
+    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("new-files-dialog.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (png.writeImageToStream (shot, out));
+    }
+
+    // The veil darkens the editor; the dialog's black ground and its frame show.
+    EXPECT_LT (shot.getPixelAt (20, 20).getBrightness(), 0.05f);
+    EXPECT_EQ (shot.getPixelAt (300, 300).getRed(), shot.getPixelAt (300, 300).getBlue());
+    EXPECT_GT (shot.getPixelAt (250, 300).getBrightness(), 0.3f);
+}
