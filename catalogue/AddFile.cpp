@@ -4,7 +4,7 @@
 
 bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
 {
-    CatalogueInserter inserter (databasePath);
+    CatalogueInserter inserter (currentDatabasePath());
     return inserter.insert (pendingFile);
 }
 

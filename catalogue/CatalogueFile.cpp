@@ -5,11 +5,12 @@
 bool SablecordAudioProcessor::createDatabaseTables()
 {
     {
-        SqlConnection db (databasePath);
+        SqlConnection db (currentDatabasePath());
 
         if (! CatalogueSchema::create (db))
             return false;
 
+        const juce::ScopedLock sl (stateLock);
         allStates->setAttribute ("selectedfavfolder", juce::String());
         allStates->setAttribute ("selecteddisk", juce::String());
         allStates->setAttribute ("selectedtab", 0);
@@ -37,7 +38,7 @@ bool SablecordAudioProcessor::createDatabaseTables()
 
 int SablecordAudioProcessor::checkDatabase()
 {
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
 
     if (! db.isOpen())
         return 0;

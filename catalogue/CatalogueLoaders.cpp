@@ -25,23 +25,23 @@ namespace
 
 void SablecordAudioProcessor::loadCatalogueRows()
 {
-    loadRows (databasePath, "SELECT * FROM mainTable", allRows, true);
+    loadRows (currentDatabasePath(), "SELECT * FROM mainTable", allRows, true);
 }
 
 void SablecordAudioProcessor::loadMainTableColumns()
 {
     mainTableColumns->clear();
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     CatalogueSchema::readColumnNames (db, "mainTable", *mainTableColumns);
 }
 
 void SablecordAudioProcessor::loadAttributes()
 {
-    loadRows (databasePath, "SELECT * FROM attTable", attributeRows, false);
+    loadRows (currentDatabasePath(), "SELECT * FROM attTable", attributeRows, false);
 }
 
 void SablecordAudioProcessor::loadExtensionSets()
 {
-    loadRows (databasePath, "SELECT * FROM exteTable", extensionSetRows, false);
+    loadRows (currentDatabasePath(), "SELECT * FROM exteTable", extensionSetRows, false);
 }

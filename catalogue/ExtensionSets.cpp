@@ -59,7 +59,7 @@ bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const j
         return false;
     }
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
 
     if (! db.execute ("INSERT INTO exteTable (name,ext_array,type,enabled) VALUES (?, ?, 'user', '1')", { cleanName, list }))
     {
@@ -84,7 +84,7 @@ bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, cons
         if (column.isEmpty() || ! CatalogueSchema::isSafeColumnName (column))
             return false;
 
-        SqlConnection db (databasePath);
+        SqlConnection db (currentDatabasePath());
 
         // The set and the rows typed by its name change together or not at all.
         if (! db.beginTransaction())
@@ -134,7 +134,7 @@ bool SablecordAudioProcessor::deleteExtensionSet (const juce::String& setId, con
     if (setId == seedSetId)
         return false;
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
 
     auto ok = db.beginTransaction()
               && db.execute ("DELETE FROM exteTable WHERE id=?", { setId })

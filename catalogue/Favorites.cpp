@@ -6,7 +6,7 @@ void SablecordAudioProcessor::loadFavorites()
 {
     favorites->clear();
 
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     SqlStatement query (db, "SELECT * FROM favoritesTable");
 
     while (query.next())
@@ -15,7 +15,7 @@ void SablecordAudioProcessor::loadFavorites()
 
 bool SablecordAudioProcessor::addFavorite (const juce::String& folder)
 {
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
 
     if (db.execute ("INSERT INTO favoritesTable (path) VALUES (?)", { folder }))
         return true;
@@ -26,7 +26,7 @@ bool SablecordAudioProcessor::addFavorite (const juce::String& folder)
 
 bool SablecordAudioProcessor::isFavorite (const juce::String& folder)
 {
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     SqlStatement query (db, "SELECT * FROM favoritesTable WHERE path=?");
     query.bind (1, folder);
 
@@ -36,6 +36,6 @@ bool SablecordAudioProcessor::isFavorite (const juce::String& folder)
 
 void SablecordAudioProcessor::removeFavorite (const juce::String& folder)
 {
-    SqlConnection db (databasePath);
+    SqlConnection db (currentDatabasePath());
     db.execute ("DELETE FROM favoritesTable WHERE path=?", { folder });
 }

@@ -26,6 +26,8 @@ void SablecordAudioProcessor::updateFilterSelection (const juce::String& operati
                                                      const juce::String& attId)
 {
     auto key = filterSelectionKey (value);
+    // The element is saved and restored by host threads.
+    const juce::ScopedLock sl (stateLock);
 
     if (operation == "resetall")
     {
@@ -52,20 +54,25 @@ void SablecordAudioProcessor::updateFilterSelection (const juce::String& operati
 
 void SablecordAudioProcessor::addFilterSelectionGroup (const juce::String& attId)
 {
+    const juce::ScopedLock sl (stateLock);
+
     if (toggleButtonsState != nullptr)
         toggleButtonsState->createNewChildElement (attId);
 }
 
 void SablecordAudioProcessor::removeFilterSelectionGroup (const juce::String& attId)
 {
+    const juce::ScopedLock sl (stateLock);
+
     if (auto* group = findGroup (toggleButtonsState.get(), attId))
         toggleButtonsState->removeChildElement (group, true);
 }
 
 void SablecordAudioProcessor::renameTypeInFilterSelection (const juce::String& oldValue, const juce::String& newValue)
 {
-    auto* group = findGroup (toggleButtonsState.get(), "type");
     auto oldKey = filterSelectionKey (oldValue);
+    const juce::ScopedLock sl (stateLock);
+    auto* group = findGroup (toggleButtonsState.get(), "type");
 
     if (group == nullptr || ! group->hasAttribute (oldKey))
         return;
@@ -77,6 +84,7 @@ void SablecordAudioProcessor::renameTypeInFilterSelection (const juce::String& o
 void SablecordAudioProcessor::mirrorFilterSelections()
 {
     filterSelections.clear();
+    const juce::ScopedLock sl (stateLock);
 
     if (toggleButtonsState == nullptr)
         return;

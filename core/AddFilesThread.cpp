@@ -77,7 +77,7 @@ void AddFilesThread::run()
     juce::StringArray skipped, failed;
 
     {
-        CatalogueInserter inserter (processor->databasePath, rowsPerCommit, msPerCommit);
+        CatalogueInserter inserter (processor->currentDatabasePath(), rowsPerCommit, msPerCommit);
 
         // What the file holds now, not only what was loaded: a second drop of the same files
         // before the views reloaded is still seen. A path twice in one run is added once and

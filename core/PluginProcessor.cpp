@@ -47,10 +47,8 @@ SablecordAudioProcessor::SablecordAudioProcessor()
     if (! databaseReady)
         askForDatabase();
 
-    if (! fontAvailable)
-        Alerts::showAsync ("Larkspindleton uses \"Arial Unicode MS\" font, to support wide range of symbols.\n\n"
-                           "Please, install \"Arial Unicode MS\" font into your system!",
-                           {}, "OK");
+    // Shown by the first editor (see showFontAlertOnce), never by the constructor.
+    fontAlertPending = ! fontAvailable;
 
     formatManager.registerBasicFormats();
     previewFileSampleRate = 0;
@@ -59,6 +57,7 @@ SablecordAudioProcessor::SablecordAudioProcessor()
 
 SablecordAudioProcessor::~SablecordAudioProcessor()
 {
+    alive.reset();
     openPreviewFilesByInstance().remove (juce::StringRef (instanceId));
     previewKeys.reset();
     stopPreviewThread();
@@ -102,6 +101,42 @@ void SablecordAudioProcessor::chooseDefaultTypeface()
             return;
         }
     }
+}
+
+void SablecordAudioProcessor::callOnMessageThread (std::function<void()> function)
+{
+    // The host deletes the processor on the message thread or while holding the message-manager
+    // lock, so it never goes away while a posted function runs.
+    std::weak_ptr<bool> token = alive;
+
+    juce::MessageManager::callAsync ([token, function = std::move (function)]
+    {
+        if (token.lock() != nullptr)
+            function();
+    });
+}
+
+juce::String SablecordAudioProcessor::currentDatabasePath() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return databasePath;
+}
+
+void SablecordAudioProcessor::setDatabasePath (const juce::String& path)
+{
+    const juce::ScopedLock sl (stateLock);
+    databasePath = path;
+}
+
+void SablecordAudioProcessor::showFontAlertOnce()
+{
+    if (! fontAlertPending)
+        return;
+
+    fontAlertPending = false;
+    Alerts::showAsync ("Larkspindleton uses \"Arial Unicode MS\" font, to support wide range of symbols.\n\n"
+                       "Please, install \"Arial Unicode MS\" font into your system!",
+                       {}, "OK");
 }
 
 juce::String SablecordAudioProcessor::makeInstanceId()

@@ -50,10 +50,11 @@ void SablecordAudioProcessor::readSettings()
     libraryLastSearch = readOrWriteDefault (store, lastSearchValue, {});
     newFilesDialog = readOrWriteDefault (store, newFilesDialogValue, "1") == "1" ? "1" : "0";
 
-    databasePath = readOrWriteDefault (store, dbPathValue, {});
+    const auto storedPath = readOrWriteDefault (store, dbPathValue, {});
+    setDatabasePath (storedPath);
 
     // Never let the check create a file at a path the user did not choose.
-    databaseReady = isAbsolutePath (databasePath) && juce::File (databasePath).existsAsFile()
+    databaseReady = isAbsolutePath (storedPath) && juce::File (storedPath).existsAsFile()
                      && checkDatabase() == 1;
 }
 
@@ -94,18 +95,18 @@ bool SablecordAudioProcessor::openExistingDatabase()
 
 bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPath)
 {
-    auto previousPath = databasePath;
-    databasePath = chosenPath;
+    const auto previousPath = currentDatabasePath();
+    setDatabasePath (chosenPath);
 
     if (checkDatabase() != 1)
     {
         // A file that is no catalogue (wrong columns, or not SQLite at all) is refused.
+        setDatabasePath (previousPath);
         Alerts::showAsync ("Database, you trying to choose, is invalid!", {}, "OK");
-        databasePath = previousPath;
         return true;
     }
 
-    databaseReady = writeSetting (dbPathValue, databasePath);
+    databaseReady = writeSetting (dbPathValue, chosenPath);
     return false;
 }
 
@@ -127,31 +128,33 @@ bool SablecordAudioProcessor::createNewDatabase()
     if (! chooser.browseForFileToSave (true))
         return true;
 
-    createDatabaseAt (chooser.getResult().getFullPathName());
-    return false;
+    // Like useExistingDatabase: false only when another database was taken.
+    return ! createDatabaseAt (chooser.getResult().getFullPathName());
 }
 
 bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
 {
-    auto previousPath = databasePath;
-    auto previouslyReady = databaseReady;
-    databasePath = databasePathForNewFile (chosenPath);
+    const auto previousPath = currentDatabasePath();
+    const auto previouslyReady = databaseReady;
+    const auto newPath = databasePathForNewFile (chosenPath);
+    setDatabasePath (newPath);
 
     auto created = createDatabaseTables();
 
     // Only a catalogue that passed its check becomes the database in use.
     if (checkDatabase() != 1)
     {
+        setDatabasePath (previousPath);
+        databaseReady = previouslyReady;
+
         if (! created)
             Alerts::showAsync ("Error while creating Database", "Go to Setting->Database Folder->Create New");
 
-        databasePath = previousPath;
-        databaseReady = previouslyReady;
         return false;
     }
 
     // Usable in this instance even when the path could not be saved for the next start.
-    writeSetting (dbPathValue, databasePath);
+    writeSetting (dbPathValue, newPath);
     databaseReady = true;
     return true;
 }

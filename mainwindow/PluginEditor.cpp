@@ -36,6 +36,13 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
       processor (&p),
       layoutBar (&layout, 1, true)
 {
+    // Read before anything lays this window out: every resize stores the size back.
+    juce::String savedSize;
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        savedSize = processor->editorSize;
+    }
+
     // Windows outside the editor (the framework's alerts) keep the default look; give their
     // scrollbars a visible track on the dark scheme.
     juce::LookAndFeel::getDefaultLookAndFeel().setColour (juce::ScrollBar::backgroundColourId,
@@ -60,13 +67,7 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
-    juce::String sizeText;
-    {
-        const juce::ScopedLock sl (processor->stateLock);
-        sizeText = processor->editorSize;
-    }
-
-    const auto size = parseEditorSize (sizeText);
+    const auto size = parseEditorSize (savedSize);
     setSize (size.x, size.y);
 
     const int leftSize = processor->leftSizeBar, mainSize = processor->leftSizeBar2;
@@ -82,6 +83,21 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     addAndMakeVisible (*mainPanel);
 
     resized();
+    storesSize = true;
+    storeSize();
+
+    // The font alert waits for the host's first idle call, when this window is in place.
+    if (processor->fontAlertPending)
+    {
+        juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+        auto* owner = processor;
+
+        processor->callOnMessageThread ([editor, owner]
+        {
+            if (editor != nullptr)
+                owner->showFontAlertOnce();
+        });
+    }
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -91,11 +107,7 @@ SablecordProcessorEditor::~SablecordProcessorEditor()
 
     processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
     processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
-    {
-        const auto sizeText = juce::String (getWidth()) + "," + juce::String (getHeight());
-        const juce::ScopedLock sl (processor->stateLock);
-        processor->editorSize = sizeText;
-    }
+    storeSize();
 
     // No child may refer to the shared look while the window is torn down.
     setLookAndFeel (nullptr);
@@ -129,8 +141,19 @@ void SablecordProcessorEditor::resized()
 
     statusBar.setBounds (5, getHeight() - 23, getWidth() - 10, 18);
 
+    // A host may save its project from any thread: it finds the size there, not in this window.
+    if (storesSize)
+        storeSize();
+
     // Overlays follow the window at once, not only at the next paint.
     stretchOverlays();
+}
+
+void SablecordProcessorEditor::storeSize()
+{
+    const auto text = juce::String (getWidth()) + "," + juce::String (getHeight());
+    const juce::ScopedLock sl (processor->stateLock);
+    processor->editorSize = text;
 }
 
 void SablecordProcessorEditor::stretchOverlays()

@@ -48,6 +48,8 @@ public:
 
 private:
     void stretchOverlays();
+    void storeSize(); // into the processor, where the host's state calls read it
+    bool storesSize = false; // not while the constructor lays the window out
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordProcessorEditor)
 };

@@ -3,6 +3,7 @@
 #include "core/PreviewTransport.h"
 #include "mainwindow/DurationText.h"
 #include "mainwindow/StatusTooltip.h"
+#include "platform/RegularFile.h"
 
 #include "mainwindow/LookAndFeel.h"
 
@@ -344,7 +345,8 @@ void myThumbnailComp::mouseMove (const juce::MouseEvent& e)
 //==============================================================================
 void myThumbnailComp::loadFile (const juce::File& file, bool load, const juce::String& duration)
 {
-    if (! load || file.isDirectory())
+    // Only a regular file is opened: a FIFO or a device would block the open for ever.
+    if (! load || ! platform::isRegularFile (file))
         return;
 
     if (! waveform.setSource (new juce::FileInputSource (file)))
@@ -356,8 +358,12 @@ void myThumbnailComp::loadFile (const juce::File& file, bool load, const juce::S
 
     auto& p = *processor;
     const auto path = file.getFullPathName();
-    p.currentFileInThumb = path;
-    p.currentFileDuration = duration;
+    {
+        const juce::ScopedLock sl (p.stateLock);
+        p.currentFileInThumb = path;
+        p.currentFileDuration = duration;
+    }
+
     openPreviewFilesByInstance().set (p.instanceId, path);
 
     durationLabel.setText (duration, juce::dontSendNotification);

@@ -77,6 +77,8 @@ namespace
         void restore (const fs::path& file, const std::string& extra = {})
         {
             host->setChunk (chunkFor ("velocity=\"0\" rootkey=\"60\" currentfileinthumb=\"" + escape (file.string()) + "\" " + extra));
+            // The file is loaded on the plug-in's message thread; a host's idle call runs it.
+            host->dispatch (effEditIdle);
         }
 
         // Renders blocks at about real speed, as a host would, and appends the left channel.
