@@ -245,12 +245,12 @@ juce::String NewFilesTableClass::renameSelectedFile (const juce::String& typedNa
         processor->previewFileSampleRate = 0;
     }
 
-    const auto result = platform::SafeRename::rename (oldPath, newPath);
-    const bool moved = result == platform::SafeRename::Result::ok;
+    const auto result = platform::renameWithoutOverwrite (juce::File (oldPath), juce::File (newPath));
+    const bool moved = result == platform::RenameResult::ok;
 
     if (moved)
     {
-        (*record)[0] = newPath;
+        record->set (0, newPath);
         selectedPaths.set (0, newPath);
     }
 
@@ -264,7 +264,7 @@ juce::String NewFilesTableClass::renameSelectedFile (const juce::String& typedNa
             processor->thumbnailComp->loadFile (shown, true, duration);
     }
 
-    if (result == platform::SafeRename::Result::targetExists)
+    if (result == platform::RenameResult::targetExists)
     {
         processor->showMessage ("File with this name already exists", {}, "Ok");
         return {};

@@ -199,7 +199,7 @@ void TableDemoComponent::updateColumns()
 
     // The text may come from a host's chunk: the framework's parser must never see a
     // document type (a self-referring entity recurses until the stack runs out).
-    if (saved.isNotEmpty() && StateChunk::parseValue (saved) != nullptr)
+    if (saved.isNotEmpty() && StateChunk::parseValue (saved, 2) != nullptr)
         header.restoreFromString (saved);
 }
 
