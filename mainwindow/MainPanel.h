@@ -48,9 +48,11 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+    // Entries dragged from the file browser: the browser adds them once it hears of the drop.
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDropped (const SourceDetails&) override;
+
     // Dropping files in and dragging rows out are not handled yet.
-    bool isInterestedInDragSource (const SourceDetails&) override { return false; }
-    void itemDropped (const SourceDetails&) override {}
     bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
     void filesDropped (const juce::StringArray&, int, int) override {}
 

@@ -216,6 +216,12 @@ void TableDemoComponent::timerCallback()
 }
 
 //==============================================================================
+void TableDemoComponent::itemDropped (const SourceDetails&)
+{
+    processor->browserAddPending = true;
+}
+
+//==============================================================================
 bool TableDemoComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     const bool up = key.isKeyCode (juce::KeyPress::upKey);
