@@ -602,6 +602,61 @@ TEST_F (FileBrowserTest, AVanishedRememberedFavoriteAsksNothingWhenTheBrowserOpe
     EXPECT_TRUE (browser->favoritesPanel->isVisible());
 }
 
+TEST_F (FileBrowserTest, StoredTextsThatAreNoAbsolutePathNameNoFolder)
+{
+    // A remembered favourite that is no path: nothing shown, nothing asked, no folder made
+    // relative to the working directory.
+    setState (&SablecordAudioProcessor::selectedDisk, "Favorites");
+    setState (&SablecordAudioProcessor::selectedFavFolder, "<not selected>");
+    openEditor();
+    pump (200);
+    EXPECT_TRUE (browser->favoritesButton()->getToggleState());
+    EXPECT_EQ (browser->directoryList.getDirectory(), juce::File());
+    EXPECT_EQ (processor->messageBox, nullptr);
+    closeEditor();
+
+    // A root caption no button carries: every button stays off.
+    setState (&SablecordAudioProcessor::selectedDisk, "Samples/");
+    openEditor();
+    pump (100);
+
+    for (auto* button : browser->rootButtons)
+        EXPECT_FALSE (button->getToggleState()) << button->getName();
+
+    EXPECT_EQ (browser->directoryList.getDirectory(), juce::File());
+}
+
+TEST_F (FileBrowserTest, ARootButtonRestoredOnIsTheOneAClickFindsShown)
+{
+    const auto roots = platform::driveRoots();
+
+    if (roots.size() < 2)
+        GTEST_SKIP() << "needs a second root";
+
+    // The last root chosen in an earlier window was the second one; the host's state then
+    // named the first.
+    processor->selectedDiskButton = "Disc_" + juce::String (roots[1].index);
+    setState (&SablecordAudioProcessor::selectedDisk, roots[0].caption);
+    openEditor();
+    EXPECT_TRUE (browser->rootButtons[0]->getToggleState());
+    EXPECT_EQ (processor->selectedDiskButton, browser->rootButtons[0]->getName());
+
+    // So a click on the second root shows it.
+    browser->rootButtons[1]->triggerClick();
+    pumpUntil ([&] { return browser->directoryList.getDirectory() == roots[1].folder(); });
+    EXPECT_EQ (browser->directoryList.getDirectory(), roots[1].folder());
+    EXPECT_EQ (state (&SablecordAudioProcessor::selectedDisk), roots[1].caption);
+
+    // The openness of the root left behind is kept under its caption.
+    const juce::ScopedLock sl (processor->stateLock);
+    bool kept = false;
+
+    for (auto* entry : processor->discStates)
+        kept = kept || (*entry)[0] == roots[0].caption;
+
+    EXPECT_TRUE (kept);
+}
+
 TEST_F (FileBrowserTest, DeleteMovesEntriesToTheTrashAndUnloadsThePreviewFirst)
 {
     ScopedDataHome dataHome (samples.file ("data"));
