@@ -63,18 +63,31 @@ namespace
         return names;
     }
 
-    // Presses, moves and releases the pointer as a real mouse would (under Xvfb); defined at
-    // the end, away from the X headers' macros.
-    struct FakeMouse
+    // The window's mouse, as the system delivers it to the framework: presses, drags and
+    // releases go through the same path as real ones (hit tests, the tree's drag start, the
+    // drag container), without the shared X pointer that other window tests move too.
+    struct WindowMouse
     {
-        FakeMouse();
-        ~FakeMouse();
-        void moveTo (juce::Point<int> screen);
-        void button (bool down);
-        // Where the X server has put the window's top left (a new window may not be where the
-        // framework asked for it yet).
-        juce::Point<int> windowOrigin (void* nativeWindow);
-        void* display;
+        explicit WindowMouse (juce::Component& window) : window (window) {}
+
+        void moveTo (juce::Point<int> screen) { send (screen, buttonDown ? juce::ModifierKeys::leftButtonModifier : 0); }
+        void press (juce::Point<int> screen) { buttonDown = true; send (screen, juce::ModifierKeys::leftButtonModifier); }
+        void release (juce::Point<int> screen) { buttonDown = false; send (screen, 0); }
+
+        void send (juce::Point<int> screen, int buttons)
+        {
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto mods = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons);
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    window.getLocalPoint (nullptr, screen).toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+        }
+
+        juce::Component& window;
+        bool buttonDown = false;
     };
 }
 
@@ -203,18 +216,16 @@ protected:
         });
     }
 
-    // A left click where a user would click, through the X server.
+    // A left click where a user would click.
     void clickOn (juce::Point<int> screen)
     {
-        FakeMouse mouse;
-        mouse.moveTo (screen + juce::Point<int> (3, 3));
-        pump (60);
+        WindowMouse mouse (*editor);
         mouse.moveTo (screen);
-        pump (60);
-        mouse.button (true);
-        pump (60);
-        mouse.button (false);
-        pump (150);
+        pump (30);
+        mouse.press (screen);
+        pump (30);
+        mouse.release (screen);
+        pump (100);
     }
 
     // A saved openness is applied on ten ticks once the folder is read; it brings its
@@ -456,17 +467,24 @@ TEST_F (FileBrowserTest, MenuItemsForAFileAndForAFolder)
 TEST_F (FileBrowserTest, RescanRebuildsTheTreeOnlyAfterTheClickHandler)
 {
     showSamplesAsFavorite();
-    auto* rootBefore = root();
+    openFolder ("Kicks");
+    browser->stopTimer();
+    browser->restorePending = false;
+    const int entries = browser->directoryList.getNumFiles();
 
+    // The menu runs inside the tree's click handler: nothing of the tree may go yet.
     browser->runMenuCommand (myFileTreeClass::rescanItem);
-    EXPECT_EQ (root(), rootBefore) << "the item that handles the click still stands";
+    EXPECT_EQ (browser->directoryList.getNumFiles(), entries);
+    EXPECT_FALSE (browser->restorePending);
+    EXPECT_NE (findItem (root(), samples.file ("Kicks/kick.wav")), nullptr);
 
-    pumpUntil ([&] { return root() != rootBefore; });
-    EXPECT_NE (root(), rootBefore);
+    // Once it has returned: read again from scratch, and the openness saved before comes back.
+    pump (50);
     EXPECT_TRUE (browser->restorePending);
     EXPECT_TRUE (browser->isTimerRunning());
-    waitForEntries();
+    pumpUntil ([&] { auto* kicks = findItem (root(), samples.file ("Kicks")); return kicks != nullptr && kicks->isOpen(); });
     EXPECT_EQ (childNames (root()), juce::StringArray ({ "Kicks", "loop.wav", "Snares" }));
+    EXPECT_EQ (childNames (item ("Kicks")), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV" }));
 }
 
 TEST_F (FileBrowserTest, AddToDatabaseInsertsExactlyTheAudioFilesOnce)
@@ -720,13 +738,11 @@ TEST_F (FileBrowserTest, EntriesDraggedOntoTheTableAreAddedOnceAndLeaveAsFileUri
     const auto from = browser->fileTree.localPointToGlobal (entry->getItemPosition (true).getCentre());
     const auto to = editor->mainPanel->table.localPointToGlobal (editor->mainPanel->table.getLocalBounds().getCentre());
 
-    FakeMouse mouse;
-    mouse.moveTo (from + juce::Point<int> (3, 3));
-    pump (60);
+    WindowMouse mouse (*editor);
     mouse.moveTo (from);
-    pump (60);
-    mouse.button (true);
-    pump (60);
+    pump (30);
+    mouse.press (from);
+    pump (30);
 
     for (int step = 1; step <= 10; ++step)
     {
@@ -734,9 +750,8 @@ TEST_F (FileBrowserTest, EntriesDraggedOntoTheTableAreAddedOnceAndLeaveAsFileUri
         pump (30);
     }
 
-    pump (200);
     EXPECT_TRUE (editor->isDragAndDropActive());
-    mouse.button (false);
+    mouse.release (to);
 
     pumpUntil ([&] { return cataloguedPaths().size() == 1; }, 4000);
     pump (600);
@@ -796,35 +811,4 @@ TEST_F (FileBrowserTest, Screenshot)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-}
-
-//==============================================================================
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-namespace
-{
-    FakeMouse::FakeMouse() : display (XOpenDisplay (nullptr)) {}
-    FakeMouse::~FakeMouse() { if (display != nullptr) XCloseDisplay ((Display*) display); }
-
-    void FakeMouse::moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent ((Display*) display, -1, screen.x, screen.y, 0);
-        XSync ((Display*) display, False);
-    }
-
-    juce::Point<int> FakeMouse::windowOrigin (void* nativeWindow)
-    {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates ((Display*) display, (Window) (juce::pointer_sized_uint) nativeWindow,
-                               DefaultRootWindow ((Display*) display), 0, 0, &x, &y, &child);
-        return { x, y };
-    }
-
-    void FakeMouse::button (bool down)
-    {
-        XTestFakeButtonEvent ((Display*) display, 1, down ? True : False, 0);
-        XSync ((Display*) display, False);
-    }
 }
