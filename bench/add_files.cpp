@@ -2,7 +2,8 @@
 // many rows and user attribute columns, in files per second. Beside it, in the same run, the
 // floor: the same files' headers read and the same rows inserted in one transaction, nothing
 // else. For scale it also times the one-by-one way (a linear duplicate scan over all loaded
-// rows and an open-insert-commit-close per file) on a small sample.
+// rows and an open-check-insert-commit-close per file) on a small sample, and two instances'
+// jobs given the same files at once (each path must end up catalogued once).
 //
 // Usage: bench_add_files [newFiles=10000] [existingRows=100000] [attributeColumns=30]
 // The job's time includes its two fixed 100 ms pauses (the overlay's), so small runs are
@@ -163,6 +164,40 @@ namespace
         return seconds;
     }
 
+    // Two instances sharing the catalogue, given the same drop at the same moment.
+    double timeTwoJobs (SablecordAudioProcessor& first, SablecordAudioProcessor& second, const juce::StringArray& paths)
+    {
+        for (auto* processor : { &first, &second })
+        {
+            processor->newFiles.clear();
+
+            for (auto& path : paths)
+                processor->newFiles.add (new juce::StringArray (path));
+        }
+
+        auto start = Clock::now();
+        {
+            AddFilesThread firstJob (&first), secondJob (&second);
+            secondJob.launchThread();
+            firstJob.runThread();
+
+            while (secondJob.isTimerRunning())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        auto seconds = secondsSince (start);
+
+        first.newFiles.clear();
+        second.newFiles.clear();
+        return seconds;
+    }
+
+    int countRows (const juce::String& database, const juce::String& what)
+    {
+        SqlConnection db (database);
+        SqlStatement count (db, "SELECT COUNT(" + what + ") FROM mainTable");
+        return count.next() ? count.text (0).getIntValue() : -1;
+    }
+
     // The one-by-one way: every file scans every loaded row, then opens, inserts, commits, closes.
     double timeOneByOne (SablecordAudioProcessor& processor, const juce::StringArray& paths)
     {
@@ -247,14 +282,7 @@ int main (int argc, char** argv)
         processor.loadCatalogueRows(); // what the filter panel holds before any add
         auto jobSeconds = timeJob (processor, paths);
 
-        int added = -1;
-        {
-            SqlConnection db (jobCopy.getFullPathName());
-            SqlStatement count (db, "SELECT COUNT(*) FROM mainTable");
-
-            if (count.next())
-                added = count.text (0).getIntValue();
-        }
+        auto added = countRows (jobCopy.getFullPathName(), "*");
 
         auto rate = [] (int files, double seconds) { return seconds > 0 ? files / seconds : 0.0; };
         auto jobRate = rate (newFiles, jobSeconds);
@@ -269,6 +297,28 @@ int main (int argc, char** argv)
         {
             std::fprintf (stderr, "the job added %d rows, expected %d\n", added - existingRows, newFiles);
             result = 1;
+        }
+
+        {
+            auto sharedCopy = scratch.getChildFile ("shared.db");
+            base.copyFileTo (sharedCopy);
+            processor.databasePath = sharedCopy.getFullPathName();
+            SablecordAudioProcessor other;
+            other.databasePath = sharedCopy.getFullPathName();
+
+            auto bothSeconds = timeTwoJobs (processor, other, paths);
+            auto rows = countRows (sharedCopy.getFullPathName(), "*");
+            auto distinctPaths = countRows (sharedCopy.getFullPathName(), "DISTINCT full_path");
+
+            std::printf ("  two jobs at once, same files: %10.0f files/s  (%.3f s, %d rows after, %d distinct paths)\n",
+                         rate (newFiles, bothSeconds), bothSeconds, rows, distinctPaths);
+            std::fflush (stdout);
+
+            if (rows != existingRows + newFiles || distinctPaths != rows)
+            {
+                std::fprintf (stderr, "two jobs at once left %d rows (%d distinct), expected %d\n", rows, distinctPaths, existingRows + newFiles);
+                result = 1;
+            }
         }
 
         // A small sample of the one-by-one way, into a fresh copy.

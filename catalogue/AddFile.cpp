@@ -4,19 +4,16 @@
 
 bool SablecordAudioProcessor::addFileToDatabase (const juce::StringArray& pendingFile)
 {
+    // A path the catalogue already holds is not stored again.
     CatalogueInserter inserter (currentDatabasePath());
-    return inserter.insert (pendingFile);
+    return inserter.insert (pendingFile) == CatalogueInserter::Outcome::stored;
 }
 
 bool SablecordAudioProcessor::isFileCatalogued (const juce::String& path)
 {
     const auto fullPath = NewFileFacts::fullPathOf (path);
 
-    juce::String file;
-    {
-        const juce::ScopedLock sl (stateLock);
-        file = databasePath;
-    }
+    const auto file = currentDatabasePath();
 
     if (juce::File (file).existsAsFile())
     {

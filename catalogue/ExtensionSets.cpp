@@ -70,82 +70,96 @@ bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const j
     return true;
 }
 
-bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, const juce::String& setId,
-                                                  const juce::String& newValue, const juce::String& oldName)
+bool SablecordAudioProcessor::isSeedExtensionSet (const juce::String& setId)
+{
+    return setId == seedSetId;
+}
+
+bool SablecordAudioProcessor::storeExtensionSetChange (const juce::String& databaseFile, const juce::String& code,
+                                                       const juce::String& setId, const juce::String& newValue,
+                                                       const juce::String& oldName)
 {
     auto column = extensionSetColumnForCode (code);
     auto renaming = (code == "2");
 
-    if (renaming && setId == seedSetId)
+    if ((renaming && isSeedExtensionSet (setId)) || column.isEmpty() || ! CatalogueSchema::isSafeColumnName (column))
         return false;
 
-    auto changed = [&]
+    SqlConnection db (databaseFile);
+
+    // The set and the rows typed by its name change together or not at all.
+    return db.transaction ([&]
     {
-        if (column.isEmpty() || ! CatalogueSchema::isSafeColumnName (column))
-            return false;
+        return db.execute ("UPDATE exteTable SET " + column + "=? WHERE id=?", { newValue, setId })
+               && (! renaming || db.execute ("UPDATE mainTable SET type=? WHERE type=?", { newValue, oldName }));
+    });
+}
 
-        SqlConnection db (currentDatabasePath());
+bool SablecordAudioProcessor::storeExtensionSetDeletion (const juce::String& databaseFile, const juce::String& setId,
+                                                         const juce::String& setName)
+{
+    if (isSeedExtensionSet (setId))
+        return false;
 
-        // The set and the rows typed by its name change together or not at all.
-        if (! db.beginTransaction())
-            return false;
+    SqlConnection db (databaseFile);
 
-        auto ok = db.execute ("UPDATE exteTable SET " + column + "=? WHERE id=?", { newValue, setId })
-                  && (! renaming || db.execute ("UPDATE mainTable SET type=? WHERE type=?", { newValue, oldName }))
-                  && db.commit();
+    return db.transaction ([&]
+    {
+        return db.execute ("DELETE FROM exteTable WHERE id=?", { setId })
+               && db.execute ("DELETE FROM mainTable WHERE type=?", { setName });
+    });
+}
 
-        if (! ok)
-            db.rollback();
+void SablecordAudioProcessor::followExtensionSetRename (const juce::String& oldName, const juce::String& newName)
+{
+    for (auto* group : filterSelections)
+    {
+        if (group->getReference (0) != "type")
+            continue;
 
-        return ok;
-    }();
+        for (int i = 1; i < group->size(); ++i)
+        {
+            if (group->getReference (i) == oldName)
+            {
+                group->set (i, newName);
+                break;
+            }
+        }
+    }
 
-    if (! changed)
+    renameTypeInFilterSelection (oldName, newName);
+}
+
+bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, const juce::String& setId,
+                                                  const juce::String& newValue, const juce::String& oldName)
+{
+    auto renaming = (code == "2");
+
+    if (renaming && isSeedExtensionSet (setId))
+        return false;
+
+    if (! storeExtensionSetChange (currentDatabasePath(), code, setId, newValue, oldName))
     {
         Alerts::showAsync ("Extension changing error", {});
         return false;
     }
 
     if (renaming)
-    {
-        for (auto* group : filterSelections)
-        {
-            if (group->getReference (0) != "type")
-                continue;
-
-            for (int i = 1; i < group->size(); ++i)
-            {
-                if (group->getReference (i) == oldName)
-                {
-                    group->set (i, newValue);
-                    break;
-                }
-            }
-        }
-
-        renameTypeInFilterSelection (oldName, newValue);
-    }
+        followExtensionSetRename (oldName, newValue);
 
     return true;
 }
 
 bool SablecordAudioProcessor::deleteExtensionSet (const juce::String& setId, const juce::String& setName)
 {
-    if (setId == seedSetId)
+    if (isSeedExtensionSet (setId))
         return false;
 
-    SqlConnection db (currentDatabasePath());
-
-    auto ok = db.beginTransaction()
-              && db.execute ("DELETE FROM exteTable WHERE id=?", { setId })
-              && db.execute ("DELETE FROM mainTable WHERE type=?", { setName })
-              && db.commit();
-
-    if (! ok)
+    if (! storeExtensionSetDeletion (currentDatabasePath(), setId, setName))
     {
-        db.rollback();
         Alerts::showAsync ("Error", "Error Deleting Extension");
+        return false;
     }
 
-    return ok;
+    return true;
 }

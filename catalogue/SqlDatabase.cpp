@@ -45,6 +45,11 @@ juce::int64 SqlConnection::lastInsertRowId() const
     return db != nullptr ? (juce::int64) sqlite3_last_insert_rowid (db) : 0;
 }
 
+int SqlConnection::changes() const
+{
+    return db != nullptr ? sqlite3_changes (db) : 0;
+}
+
 //==============================================================================
 const int SqlStatement::doneResult = SQLITE_DONE;
 
@@ -131,6 +136,11 @@ juce::String SqlStatement::text (int column) const
 
     auto* chars = reinterpret_cast<const char*> (sqlite3_column_text (stmt, column));
     return chars != nullptr ? juce::String::fromUTF8 (chars, sqlite3_column_bytes (stmt, column)) : juce::String();
+}
+
+const char* SqlStatement::rawText (int column) const
+{
+    return stmt != nullptr ? reinterpret_cast<const char*> (sqlite3_column_text (stmt, column)) : nullptr;
 }
 
 juce::StringArray SqlStatement::row() const

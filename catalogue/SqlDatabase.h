@@ -24,7 +24,25 @@ public:
     bool commit();
     void rollback();
 
+    // Runs work() inside one transaction: committed when it returned true, rolled back
+    // otherwise. True only when the work succeeded and was committed.
+    template <typename Work>
+    bool transaction (Work&& work)
+    {
+        if (! isOpen() || ! beginTransaction())
+            return false;
+
+        if (work() && commit())
+            return true;
+
+        rollback();
+        return false;
+    }
+
     juce::int64 lastInsertRowId() const;
+
+    // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
+    int changes() const;
 
     // Another writer holds the file: wait this long before giving up.
     static constexpr int busyTimeoutMs = 5000;
@@ -60,6 +78,9 @@ public:
 
     int columnCount() const;
     juce::String text (int column) const; // NULL reads as an empty text
+    // The column's text as the engine holds it (UTF-8, ends at its first NUL), valid until the
+    // next step; nullptr for NULL. juce::String (CharPointer_UTF8 (rawText (c))) == text (c).
+    const char* rawText (int column) const;
     juce::StringArray row() const;
 
 private:

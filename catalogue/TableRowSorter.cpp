@@ -1,16 +1,41 @@
 #include "catalogue/TableRowSorter.h"
 
 #include <algorithm>
+#include <vector>
 
 void sortRowsByColumn (juce::StringArray** first, juce::StringArray** last, const TableRowSorter& sorter)
 {
     if (first == nullptr || last - first < 2)
         return;
 
-    std::stable_sort (first, last, [&sorter] (const juce::StringArray* a, const juce::StringArray* b)
+    // Each row's text is looked up once and kept beside it, so the comparisons read the texts
+    // directly instead of going through row and array every time.
+    struct Keyed
     {
-        return sorter.compareElements (*a, *b) < 0;
+        const char* bytes;
+        const juce::String* text;
+        juce::StringArray* row;
+    };
+
+    std::vector<Keyed> keyed;
+    keyed.reserve ((size_t) (last - first));
+
+    for (auto* p = first; p != last; ++p)
+    {
+        auto& text = (**p)[sorter.columnId - 1];
+        keyed.push_back ({ NaturalOrder::bytesOf (text), &text, *p });
+    }
+
+    const auto& order = sorter.order;
+    const auto direction = sorter.direction;
+
+    std::stable_sort (keyed.begin(), keyed.end(), [&] (const Keyed& a, const Keyed& b)
+    {
+        return direction * order.compare (a.bytes, *a.text, b.bytes, *b.text) < 0;
     });
+
+    for (auto& k : keyed)
+        *first++ = k.row;
 }
 
 void sortRowsByColumn (TextRows& rows, const TableRowSorter& sorter)

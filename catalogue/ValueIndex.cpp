@@ -1,15 +1,9 @@
 #include "catalogue/ValueIndex.h"
 
-namespace
-{
-    const ValueIndex::Column noColumn;
-}
-
 void ValueIndex::clear()
 {
     source = nullptr;
     cols.clear();
-    entries.clear();
 }
 
 void ValueIndex::build (const TextRows& rows, const juce::StringArray& columnNames, const TextRows& attributes,
@@ -24,7 +18,6 @@ void ValueIndex::build (const TextRows& rows, const juce::StringArray& columnNam
         if (row != nullptr)
             longestRow = juce::jmax (longestRow, row->size());
 
-    // Each column's attribute is looked up once, not once per cell.
     for (int p = 0; p < longestRow; ++p)
     {
         auto& name = columnNames[p];
@@ -43,58 +36,24 @@ void ValueIndex::build (const TextRows& rows, const juce::StringArray& columnNam
             }
         }
     }
+}
 
-    if (cols.empty())
-        return;
+int ValueIndex::size() const
+{
+    int count = 0;
+    forEachEntry ([&count] (int, const juce::String&, int) { ++count; });
+    return count;
+}
 
-    // An upper bound; pages never written are never made resident.
-    entries.reserve ((size_t) rows.size() * cols.size());
+TextRows ValueIndex::toRows() const
+{
+    TextRows rows;
 
-    const int columnCount = (int) cols.size();
-
-    for (int r = 0; r < rows.size(); ++r)
+    forEachEntry ([&] (int c, const juce::String& value, int)
     {
-        auto* row = rows.getUnchecked (r);
+        auto& column = cols[(size_t) c];
+        rows.add (new juce::StringArray (column.attName, value, column.type, column.attId, column.inFilter, column.inTable));
+    });
 
-        if (row == nullptr)
-            continue;
-
-        const int length = row->size();
-
-        for (int c = 0; c < columnCount; ++c)
-        {
-            const int p = cols[(size_t) c].position;
-
-            if (p >= length)
-                break;
-
-            if (row->getReference (p).isNotEmpty())
-                entries.push_back ({ r, c });
-        }
-    }
-}
-
-const ValueIndex::Column& ValueIndex::columnOf (int i) const noexcept
-{
-    return isPositiveAndBelow (i) ? cols[(size_t) entries[(size_t) i].column] : noColumn;
-}
-
-const juce::String& ValueIndex::value (int i) const noexcept
-{
-    if (source != nullptr && isPositiveAndBelow (i))
-    {
-        auto& e = entries[(size_t) i];
-
-        if (auto* row = (*source)[e.row])
-            return (*row)[cols[(size_t) e.column].position];
-    }
-
-    static const juce::String empty;
-    return empty;
-}
-
-juce::StringArray ValueIndex::row (int i) const
-{
-    auto& c = columnOf (i);
-    return { c.attName, value (i), c.type, c.attId, c.inFilter, c.inTable };
+    return rows;
 }

@@ -8,9 +8,9 @@
 // column, in row order and, within a row, in column order. An entry reads as the six texts
 // 0 att_name, 1 value, 2 type, 3 att_id, 4 in_filter, 5 in_table.
 //
-// The index holds where each value is, not a copy of it: values are read from the rows it was
-// built from, in place. It is therefore valid until those rows change; rebuild it after a
-// reload or an edit (value() of an entry whose row has gone reads as an empty text).
+// Building decides the columns (each column's attribute is looked up once). The entries are
+// not copied: they are read from the rows in place whenever they are visited, so they are
+// always those of the rows as they are now. Rebuild after the columns or attributes changed.
 class ValueIndex
 {
 public:
@@ -23,44 +23,67 @@ public:
 
     // Takes each position whose column name has an attribute row (the first whose att_id is
     // the name and whose text at flagPosition is "1": 4 in_filter, 7 in_search); with
-    // userColumnsOnly only names beginning with "att_". Entries are the cells of those
-    // columns that are not empty.
+    // userColumnsOnly only names beginning with "att_". The rows must outlive the index.
     void build (const TextRows& rows, const juce::StringArray& columnNames, const TextRows& attributes,
                 int flagPosition, bool userColumnsOnly);
     void clear();
 
-    int size() const noexcept                            { return (int) entries.size(); }
-    bool isEmpty() const noexcept                        { return entries.empty(); }
+    // The columns taken, in position order.
+    const std::vector<Column>& columns() const noexcept { return cols; }
 
-    const juce::String& attName (int i) const noexcept   { return columnOf (i).attName; }
-    const juce::String& value (int i) const noexcept;
-    const juce::String& type (int i) const noexcept      { return columnOf (i).type; }
-    const juce::String& attId (int i) const noexcept     { return columnOf (i).attId; }
-    const juce::String& inFilter (int i) const noexcept  { return columnOf (i).inFilter; }
-    const juce::String& inTable (int i) const noexcept   { return columnOf (i).inTable; }
+    // Visits every entry in order: visit (column index, value, row index), where the column
+    // index points into columns() and the value is the row's own text.
+    template <typename Visitor>
+    void forEachEntry (Visitor&& visit) const
+    {
+        std::vector<int> all (cols.size());
 
-    // The entry's six texts as one row.
-    juce::StringArray row (int i) const;
+        for (size_t c = 0; c < cols.size(); ++c)
+            all[c] = (int) c;
 
-    // Where the entry's value is: the row's index in the rows and the column position.
-    int rowIndex (int i) const noexcept                  { return isPositiveAndBelow (i) ? entries[(size_t) i].row : -1; }
-    int position (int i) const noexcept                  { return columnOf (i).position; }
+        forEachEntry (all, visit);
+    }
 
-    // The columns taken, in position order; columnIndex (i) says which one entry i belongs to.
-    const std::vector<Column>& columns() const noexcept  { return cols; }
-    int columnIndex (int i) const noexcept               { return isPositiveAndBelow (i) ? entries[(size_t) i].column : -1; }
+    // The same for some columns only (column indexes in ascending order); the cells of the
+    // other columns are not read at all.
+    template <typename Visitor>
+    void forEachEntry (const std::vector<int>& columnIndexes, Visitor&& visit) const
+    {
+        if (source == nullptr || columnIndexes.empty())
+            return;
+
+        for (int r = 0; r < source->size(); ++r)
+        {
+            auto* row = source->getUnchecked (r);
+
+            if (row == nullptr)
+                continue;
+
+            const int length = row->size();
+
+            for (auto c : columnIndexes)
+            {
+                const int p = cols[(size_t) c].position;
+
+                if (p >= length)
+                    break;
+
+                auto& value = row->getReference (p);
+
+                if (value.isNotEmpty())
+                    visit (c, value, r);
+            }
+        }
+    }
+
+    // The number of entries (one pass over the rows).
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+
+    // Every entry as a row of its six texts, copied: for small catalogues and checks.
+    TextRows toRows() const;
 
 private:
-    struct Entry
-    {
-        int row;
-        int column;
-    };
-
-    bool isPositiveAndBelow (int i) const noexcept       { return i >= 0 && (size_t) i < entries.size(); }
-    const Column& columnOf (int i) const noexcept;
-
     const TextRows* source = nullptr;
     std::vector<Column> cols;
-    std::vector<Entry> entries;
 };

@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
-#include "catalogue/TextHash.h"
+#include "catalogue/DistinctTexts.h"
 
-#include <unordered_map>
+#include <map>
 
 void SablecordAudioProcessor::buildFilterValueIndex()
 {
@@ -25,47 +25,37 @@ void SablecordAudioProcessor::collectComboValues()
         return;
 
     // Lists with the same att_id receive the same values, so each att_id is collected once:
-    // its distinct values in the order they first appear, a value equal to the att_id itself
-    // excluded (the list holds it as its first entry).
-    struct Collected
-    {
-        juce::StringArray values;
-        TextSet seen;
-    };
-
-    std::unordered_map<juce::String, Collected, TextHash> byAttId;
+    // its distinct values in the order the search index gives them, without the att_id itself
+    // (a list holds it as its first entry already).
+    std::map<juce::String, DistinctTexts> byAttId;
 
     for (auto* list : comboValueLists)
-    {
-        auto& collected = byAttId[(*list)[0]];
-        collected.seen.insert ((*list)[0]);
-    }
+        byAttId[(*list)[0]].exclude ((*list)[0]);
 
     const auto& columns = searchValueIndex.columns();
-    std::vector<Collected*> collectorOfColumn (columns.size(), nullptr);
+    std::vector<DistinctTexts*> collectorOf (columns.size(), nullptr);
+    std::vector<int> wanted;
 
     for (size_t c = 0; c < columns.size(); ++c)
     {
         auto found = byAttId.find (columns[c].attId);
 
         if (found != byAttId.end())
-            collectorOfColumn[c] = &found->second;
-    }
-
-    for (int i = 0; i < searchValueIndex.size(); ++i)
-    {
-        if (auto* collected = collectorOfColumn[(size_t) searchValueIndex.columnIndex (i)])
         {
-            auto& v = searchValueIndex.value (i);
-
-            if (collected->seen.insert (v).second)
-                collected->values.add (v);
+            collectorOf[c] = &found->second;
+            wanted.push_back ((int) c);
         }
     }
 
+    // Only the cells of combo columns are read.
+    searchValueIndex.forEachEntry (wanted, [&] (int c, const juce::String& value, int)
+    {
+        collectorOf[(size_t) c]->offer (value);
+    });
+
     for (auto* list : comboValueLists)
     {
-        auto values = byAttId[(*list)[0]].values;
+        auto values = byAttId[(*list)[0]].texts();
         values.sort (true);
         values.insert (0, (*list)[0]);
         *list = std::move (values);

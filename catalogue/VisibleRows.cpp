@@ -38,10 +38,38 @@ namespace
                 to.add (new juce::StringArray (*row));
     }
 
+    // The selected values; a few are compared one by one (most cells differ at the first
+    // character), many through a hash set.
+    class SelectedValues
+    {
+    public:
+        void add (const juce::String& value)
+        {
+            list.add (value);
+            set.insert (value);
+        }
+
+        bool contains (const juce::String& text) const
+        {
+            if (list.size() > 16)
+                return set.count (text) != 0;
+
+            for (auto& value : list)
+                if (value == text)
+                    return true;
+
+            return false;
+        }
+
+    private:
+        juce::StringArray list;
+        TextSet set;
+    };
+
     // A row passes when one of the filtered columns holds one of the selected values, whichever
     // attribute it was selected for.
     bool holdsAnySelectedValue (const juce::StringArray& row, const std::vector<int>& filteredPositions,
-                                const TextSet& pool)
+                                const SelectedValues& pool)
     {
         const int length = row.size();
 
@@ -50,7 +78,7 @@ namespace
             if (p >= length)
                 break;
 
-            if (pool.count (row.getReference (p)) != 0)
+            if (pool.contains (row.getReference (p)))
                 return true;
         }
 
@@ -158,11 +186,11 @@ void SablecordAudioProcessor::rebuildVisibleRows()
     }
     else
     {
-        TextSet pool;
+        SelectedValues pool;
 
         for (auto* group : selected)
             for (int i = 1; i < group->size(); ++i)
-                pool.insert ((*group)[i]);
+                pool.add ((*group)[i]);
 
         auto filtered = positionsWhere (columnNames, longest, [&] (const juce::String& name) { return ids.contains (name); });
 

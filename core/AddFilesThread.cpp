@@ -1,10 +1,6 @@
 #include "core/AddFilesThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/CatalogueInserter.h"
-#include "catalogue/NewFileFacts.h"
-
-#include <string>
-#include <unordered_set>
 
 namespace
 {
@@ -79,15 +75,10 @@ void AddFilesThread::run()
     {
         CatalogueInserter inserter (processor->currentDatabasePath(), rowsPerCommit, msPerCommit);
 
-        // What the file holds now, not only what was loaded: a second drop of the same files
-        // before the views reloaded is still seen. A path twice in one run is added once and
-        // then reported like any other duplicate.
-        std::unordered_set<std::string> known;
-        known.reserve ((size_t) (processor->allRows.size() + totalFiles));
-
-        if (! inserter.collectCataloguedPaths (known))
-            for (auto* row : processor->allRows)
-                known.insert ((*row)[2].toStdString());
+        // Each path is checked inside the transaction that writes it, so files another instance
+        // adds meanwhile, a second drop before the views reloaded, and a path twice in one run
+        // are all skipped and reported. The copy read here makes the checks lookups.
+        inserter.readCataloguedPaths();
 
         auto& waiting = processor->newFiles;
 
@@ -96,29 +87,15 @@ void AddFilesThread::run()
 
         for (int i = 0; i < waiting.size(); ++i)
         {
-            auto& record = *waiting.getUnchecked (i);
-            auto path = record[0];
-            auto fullPath = NewFileFacts::fullPathOf (path);
-
-            if (known.count (path.toStdString()) > 0 || known.count (fullPath.toStdString()) > 0)
-            {
-                skipped.add (fullPath);
-            }
-            else if (inserter.insert (record))
-            {
-                known.insert (fullPath.toStdString());
-            }
-            else
-            {
-                failed.add (fullPath);
-            }
+            inserter.add (*waiting.getUnchecked (i));
 
             if (totalFiles > 0)
                 progress = (double) i / (double) totalFiles;
         }
 
         inserter.commit();
-        failed.addArray (inserter.lostPaths());
+        skipped = inserter.skippedPaths();
+        failed = inserter.failedPaths();
     }
 
     processor->rowsNeedReload = true;

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "core/Alerts.h"
 #include "core/PreviewKeyboardBridge.h"
+#include "core/InfoThread.h"
 #include "core/MessageOverlay.h"
 #include "core/ProgressOverlay.h"
 #include "mainwindow/LookAndFeel.h"

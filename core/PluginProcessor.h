@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class myLookAndFeelClass;
 class myThumbnailComp;
@@ -24,6 +25,7 @@ class Preferences_Class;
 class NewFiles_Container_Class;
 class SearchFiles_Container_Class;
 class PreviewKeyboardBridge;
+class InfoThread;
 
 // Which file each live instance previews, keyed by instance id (case-insensitive keys).
 juce::StringPairArray& openPreviewFilesByInstance();
@@ -105,6 +107,17 @@ public:
     bool changeExtensionSet (const juce::String& code, const juce::String& setId,
                              const juce::String& newValue, const juce::String& oldName);
     bool deleteExtensionSet (const juce::String& setId, const juce::String& setName);
+    // The seed set "Audio" (id 1) keeps its name and cannot be deleted.
+    static bool isSeedExtensionSet (const juce::String& setId);
+    // The statements of the two calls above alone, for jobs: any thread, no member touched,
+    // nothing shown. The seed set is refused (false) without a statement.
+    static bool storeExtensionSetChange (const juce::String& databaseFile, const juce::String& code,
+                                         const juce::String& setId, const juce::String& newValue,
+                                         const juce::String& oldName);
+    static bool storeExtensionSetDeletion (const juce::String& databaseFile, const juce::String& setId,
+                                           const juce::String& setName);
+    // The filter selections follow a set renamed in the file (message thread).
+    void followExtensionSetRename (const juce::String& oldName, const juce::String& newName);
 
     // Favourite folders (catalogue/Favorites.cpp)
     void loadFavorites();
@@ -112,9 +125,10 @@ public:
     bool isFavorite (const juce::String& folder);
     void removeFavorite (const juce::String& folder);
 
-    // Value indexes (catalogue/ValueIndexes.cpp). Each reads allRows, mainTableColumns and
-    // attributeRows as they are now; the indexes refer to allRows in place, so rebuild them
-    // after allRows changed (the filter panel's refresh does).
+    // Value indexes (catalogue/ValueIndexes.cpp). Building takes the columns from
+    // mainTableColumns and attributeRows as they are now; the entries are read from allRows in
+    // place whenever they are visited. Rebuild after the columns or attributes changed (the
+    // filter panel's refresh does).
     void buildFilterValueIndex();
     void buildSearchValueIndex();
     void collectComboValues(); // after buildSearchValueIndex
@@ -144,6 +158,69 @@ public:
     // selected, over the active editor; an earlier one is deleted first. Message thread only.
     NewFiles_Container_Class* openNewFilesDialog (const juce::String& title);
 
+    //==============================================================================
+    // Edits of catalogue rows (catalogue/RowEdits.cpp).
+    // Each writes the file first and changes the loaded rows only when the write succeeded,
+    // so a row never shows a value the file does not hold. Member functions run on the message
+    // thread; the static ones touch no member and are what jobs run on their own thread.
+    // A row matches an id when its text 0 equals the id; only ids of decimal digits name rows.
+
+    // Sets one column of every selected file: the file, then allRows. No selection: nothing
+    // to do (true). A failed write changes no row, alerts once and asks for a reload (false).
+    bool setColumnForSelection (const juce::String& column, const juce::String& value);
+    // The same change in the shown rows only, without a statement: for a column the table does
+    // not show, so the attribute panel built from the shown rows carries the new value.
+    void setColumnForSelectionInShownRows (const juce::String& column, const juce::String& value);
+    // Points row id at another file (full_path only). False when no row was changed, the row
+    // gone included. The loaded rows are the caller's to update; nothing is shown.
+    bool updateFilePath (const juce::String& path, const juce::String& id);
+    // Points the first selected file's row at path: full_path and file_name (the path's name
+    // without extension) in the file, then in the first loaded row with that id. False, with
+    // nothing changed, when the write failed or the row is gone; the callers word the failure.
+    bool relinkSelectedFile (const juce::String& path);
+    // Removes the first count selected files, never more than are selected, from the file and
+    // then the same ids from allRows. Shown rows wait for the refresh the caller requests.
+    // A failed write removes nothing, alerts once and asks for a reload (false).
+    bool removeSelectedFiles (int count);
+
+    // One column of the rows with these ids, in one transaction (all or none).
+    static bool storeColumnForIds (const juce::String& databaseFile, const juce::String& column,
+                                   const juce::String& value, const juce::StringArray& ids);
+    // full_path of each row ids[i] := paths[i], in one transaction; entry i tells whether row
+    // ids[i] was changed (all false when the transaction failed).
+    static std::vector<bool> storeFilePaths (const juce::String& databaseFile, const juce::StringArray& ids,
+                                             const juce::StringArray& paths);
+    static bool storeRemoval (const juce::String& databaseFile, const juce::StringArray& ids);
+    // The loaded-row halves: one pass over the rows, whatever the number of ids.
+    static void applyColumnToRows (TextRows& rows, const juce::StringArray& columns, const juce::String& column,
+                                   const juce::String& value, const juce::StringArray& ids);
+    static void removeRowsWithIds (TextRows& rows, const juce::StringArray& ids);
+    // After a failed write: one alert, and the views reload what the file holds.
+    void reportUnstoredChange();
+
+    //==============================================================================
+    // User attributes (catalogue/UserAttributes.cpp). Message thread.
+
+    // Adds the attTable row and the mainTable column in one transaction; gives the new att_id,
+    // or an empty text when nothing was stored (alert "Error adding attribute"). The filter
+    // group is added only after it was stored, when inFilter is 1. Flags are 0 or 1.
+    juce::String addAttribute (const juce::String& name, int inFilter, int inTable, int inAtt, int inSearch);
+    // Drops a user attribute's column and definition in one transaction; every row keeps its
+    // id and its other values. Anything but an "att_" id is refused. False, with nothing
+    // changed, alerts "Error deleting attribute". Removes the filter group after success.
+    bool deleteAttribute (const juce::String& attId);
+    // Writes one attTable column of one attribute: code "2" att_name, "5" in_filter,
+    // "6" in_table, "7" in_att, "8" in_search. Other codes are refused without a statement;
+    // a failed write or a vanished attribute gives false with the unstored-change alert.
+    bool changeAttributeDefinition (const juce::String& code, const juce::String& attId, const juce::String& value);
+
+    // The id for a new attribute: "att_" and the name's ASCII letters, or 9 random letters
+    // when it has none or that id equals one of the taken ids or columns ignoring case.
+    static juce::String attributeIdFor (const juce::String& name, const juce::StringArray& takenIds);
+    // deleteAttribute's transaction alone, for the deleting job (any thread, nothing shown).
+    static bool dropAttribute (const juce::String& databaseFile, const juce::String& attId);
+
+    //==============================================================================
     // Message overlay (core/Messages.cpp). showMessage may be called from any thread and
     // returns at once; waitForMessageAnswer runs the box's modal loop on the message thread
     // and gives 1, 2 or 3, or 0 when no editor shows the box or it went away meanwhile.
@@ -294,6 +371,9 @@ public:
 
     // Lock-free passage of notes between the on-screen keyboard and the audio callback.
     std::unique_ptr<PreviewKeyboardBridge> previewKeys;
+
+    // The notice of InfoThread::launch while it shows (gone before the overlay it uses).
+    std::unique_ptr<InfoThread> infoJob;
 
 private:
     // Cleared first thing in the destructor; work posted to the message thread checks it.

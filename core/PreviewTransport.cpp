@@ -9,7 +9,8 @@ PreviewSource::PreviewSource (std::unique_ptr<juce::AudioFormatReader> r, int ca
       totalLength (reader != nullptr ? juce::jmax ((juce::int64) 0, reader->lengthInSamples) : 0),
       capacity (totalLength <= wholeFileFrames ? juce::jmax (8192, capacityFrames, (int) totalLength)
                                                : juce::jmax (8192, capacityFrames)),
-      ring (2, capacity)
+      ring (2, capacity),
+      samples { ring.getReadPointer (0), ring.getReadPointer (1) }
 {
     ring.clear();
 }
@@ -19,40 +20,34 @@ PreviewSource::~PreviewSource() = default;
 int PreviewSource::read (juce::int64 start, float* left, float* right, int numFrames) noexcept
 {
     const auto end = start + numFrames;
-    const auto gen = generation.load (std::memory_order_acquire);
-
     auto lo = start, hi = start;
 
-    if ((gen & 1) == 0)
+    // Announced before the range is looked at: either the preview thread sees the copy and waits
+    // for its end before writing, or this sees the range it shrank before writing.
+    copying.store (true);
+
+    const auto gen = generation.load();
+    const auto vs = validStart.load();
+    const auto ve = validEnd.load();
+
+    // A restart between these loads would pair the range of one position with another's.
+    if ((gen & 1) == 0 && generation.load() == gen)
     {
-        const auto vs = validStart.load (std::memory_order_acquire);
-        const auto ve = validEnd.load (std::memory_order_acquire);
-        lo = juce::jlimit (start, end, juce::jmax (start, vs));
-        hi = juce::jlimit (lo, end, juce::jmin (end, ve));
+        lo = juce::jlimit (start, end, vs);
+        hi = juce::jlimit (lo, end, ve);
     }
 
-    auto copy = [this] (juce::int64 from, float* l, float* r, int count)
+    for (auto from = lo; from < hi;)
     {
-        while (count > 0)
-        {
-            const auto slot = (int) (from % capacity);
-            const auto run = juce::jmin (count, capacity - slot);
-            std::memcpy (l, ring.getReadPointer (0, slot), sizeof (float) * (size_t) run);
-            std::memcpy (r, ring.getReadPointer (1, slot), sizeof (float) * (size_t) run);
-            l += run; r += run; from += run; count -= run;
-        }
-    };
+        const auto slot = (int) (from % capacity);
+        const auto run = (int) juce::jmin (hi - from, (juce::int64) (capacity - slot));
+        const auto offset = from - start;
+        std::memcpy (left + offset, samples[0] + slot, sizeof (float) * (size_t) run);
+        std::memcpy (right + offset, samples[1] + slot, sizeof (float) * (size_t) run);
+        from += run;
+    }
 
-    if (hi > lo)
-        copy (lo, left + (lo - start), right + (lo - start), (int) (hi - lo));
-
-    // Whatever the preview thread overwrote or restarted while we copied is discarded.
-    std::atomic_thread_fence (std::memory_order_seq_cst);
-
-    if (generation.load (std::memory_order_relaxed) != gen)
-        hi = lo;
-    else if (const auto vs = validStart.load (std::memory_order_relaxed); vs > lo)
-        lo = juce::jmin (hi, vs);
+    copying.store (false, std::memory_order_release);
 
     auto zero = [] (float* l, float* r, juce::int64 count)
     {
@@ -65,9 +60,6 @@ int PreviewSource::read (juce::int64 start, float* left, float* right, int numFr
 
     zero (left, right, lo - start);
     zero (left + (hi - start), right + (hi - start), end - hi);
-
-    if (hi < lo)
-        hi = lo;
 
     return (int) (hi - lo);
 }
@@ -133,7 +125,10 @@ int PreviewSource::useTimeSlice()
     if (const auto newStart = ve + count - capacity; newStart > vs)
         validStart.store (newStart);
 
-    std::atomic_thread_fence (std::memory_order_seq_cst);
+    // A copy in progress may have looked at the range before that: write once it is over.
+    if (copying.load())
+        return 1;
+
     readIntoRing (ve, count);
     validEnd.store (ve + count, std::memory_order_release);
 

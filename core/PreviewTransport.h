@@ -10,6 +10,10 @@
 // length behind the play position so short jumps back (loop restarts) still find audio. A file
 // short enough to fit in wholeFileFrames is read whole and kept, so a note restarting at the loop
 // start always finds its audio, however far the previous note played.
+//
+// The two threads never touch the same samples at once: the preview thread takes frames out of
+// the valid range before it writes over their slots, and leaves the ring alone while a copy is in
+// progress that may have looked at the range before that.
 class PreviewSource : public juce::TimeSliceClient
 {
 public:
@@ -44,10 +48,12 @@ private:
     const juce::int64 totalLength;
     const int capacity;
     juce::AudioBuffer<float> ring;
+    const float* const samples[2]; // the ring's channels, read by the audio thread
 
     std::atomic<juce::int64> wanted { 0 };
     std::atomic<juce::int64> validStart { 0 }, validEnd { 0 };
     std::atomic<juce::uint32> generation { 0 }; // odd while the ring restarts at a new position
+    std::atomic<bool> copying { false };        // the audio thread is reading the ring
 
     JUCE_DECLARE_NON_COPYABLE (PreviewSource)
 };

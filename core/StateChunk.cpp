@@ -489,7 +489,7 @@ namespace StateChunk
         // appending walks the list of children each time.
         struct ElementBuilder : Handler
         {
-            explicit ElementBuilder (int maxAttributes) : attributesLeft (maxAttributes) {}
+            explicit ElementBuilder (int maxItems) : itemsLeft (maxItems) {}
 
             struct Open
             {
@@ -499,13 +499,16 @@ namespace StateChunk
 
             bool startElement (std::string_view tag) override
             {
+                if (--itemsLeft < 0)
+                    return false;
+
                 stack.push_back ({ std::make_unique<juce::XmlElement> (toString (tag)), {} });
                 return true;
             }
 
             bool attribute (std::string_view name, std::string_view value) override
             {
-                if (--attributesLeft < 0)
+                if (--itemsLeft < 0)
                     return false;
 
                 stack.back().element->setAttribute (juce::Identifier (toString (name)), toString (value));
@@ -534,7 +537,7 @@ namespace StateChunk
                 return true;
             }
 
-            int attributesLeft;
+            int itemsLeft;
             std::vector<Open> stack;
             std::unique_ptr<juce::XmlElement> root;
         };
@@ -574,9 +577,9 @@ namespace StateChunk
         return std::move (reader.attributes);
     }
 
-    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth, int maxAttributes)
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth, int maxItems)
     {
-        ElementBuilder builder (maxAttributes);
+        ElementBuilder builder (maxItems);
 
         if (! readText (text, maxDepth, builder))
             return nullptr;
@@ -735,15 +738,24 @@ namespace
 void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Processor data only: the editor keeps editorSize current itself. The lock is held while
-    // the values are copied into the element; the text is written after it is released.
+    // the values are copied (texts are shared, not duplicated); the documents and the chunk's
+    // text are written after it is released.
     const auto position = transportSource.getCurrentPosition();
-    std::unique_ptr<juce::XmlElement> snapshot;
+    std::unique_ptr<juce::XmlElement> snapshot, toggles;
+    TextRows discs;
 
     {
         const juce::ScopedLock sl (stateLock);
         auto& s = *allStates;
 
-        s.setAttribute ("alldiscstates", discStatesDocument (discStates));
+        for (auto* entry : discStates)
+            discs.add (new juce::StringArray (*entry));
+
+        if (toggleButtonsState != nullptr)
+            toggles = std::make_unique<juce::XmlElement> (*toggleButtonsState);
+
+        // The two documents keep their places and are filled in below.
+        s.setAttribute ("alldiscstates", juce::String());
 
         auto setDouble = [&s] (const char* name, double v) { s.setAttribute (name, StateChunk::formatDouble (v)); };
         auto setBool = [&s] (const char* name, bool v) { s.setAttribute (name, v ? "1" : "0"); };
@@ -773,9 +785,7 @@ void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         setDouble ("currentpos", position);
         setBool ("isselected", isSelected);
         s.setAttribute ("statedatabasepath", databasePath);
-        s.setAttribute ("togglebtns", toggleButtonsState != nullptr
-                                          ? toggleButtonsState->toString (juce::XmlElement::TextFormat().singleLine())
-                                          : juce::String());
+        s.setAttribute ("togglebtns", juce::String());
         s.setAttribute ("filebrowser", fileBrowserOpenness);
         s.setAttribute ("propertypanel", propertyPanelOpenness);
         s.setAttribute ("leftSizeBar", leftSizeBar);
@@ -789,6 +799,11 @@ void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         snapshot = std::make_unique<juce::XmlElement> (s);
     }
+
+    snapshot->setAttribute ("alldiscstates", discStatesDocument (discs));
+
+    if (toggles != nullptr)
+        snapshot->setAttribute ("togglebtns", toggles->toString (juce::XmlElement::TextFormat().singleLine()));
 
     destData = StateChunk::wrap (*snapshot);
 }
@@ -961,10 +976,15 @@ void SablecordAudioProcessor::restorePreview (const juce::File& file, const juce
         thumbnailComp->setBounds (bounds);
     }
 
-    // The restored loop region stays, and the player shows it when it was selected.
+    // The restored loop region stays, and the player shows it when it was selected. A file the
+    // player cannot show leaves the flag as it was for the next load.
+    const auto keepLoop = keepLoopOnNextLoad;
     keepLoopOnNextLoad = true;
     loadPreviewFile (file);
     thumbnailComp->loadFile (file, true, duration);
+
+    if (keepLoopOnNextLoad)
+        keepLoopOnNextLoad = keepLoop;
 
     // Loading a file may fill in a loop end of 0 ("not set"); the restored values win, unless a
     // newer restore has set its own meanwhile.

@@ -24,13 +24,16 @@ namespace StateChunk
 
     // The deepest nesting each document is written with: the chunk's element and the disc-state
     // document are one element with attributes; the filter selections hold one level of groups.
+    // A file tree's openness nests one level per open folder; no library is that deep.
     constexpr int chunkDepth = 1;
     constexpr int discStatesDepth = 1;
     constexpr int filterSelectionDepth = 2;
+    constexpr int opennessDepth = 256;
 
-    // Far beyond the values a user ticks by hand; building a framework element costs time
-    // quadratic in its attributes, so a document holding more is refused.
-    constexpr int maxFilterSelections = 10000;
+    // Far beyond the filter values a user ticks by hand. Building a framework element costs time
+    // quadratic in its attributes (and each new name goes into the framework's name pool), so a
+    // document with more elements and attributes than this is refused.
+    constexpr int maxDocumentItems = 4096;
 
     // General notation with up to 20 significant digits: -6 is "-6", one half "0.5".
     juce::String formatDouble (double value);
@@ -66,10 +69,11 @@ namespace StateChunk
 
     // A document held in one of the chunk's values (or in a text restored from it) as the
     // framework's element; nullptr when it is not of our shallow form, nests deeper than maxDepth
-    // or holds more than maxAttributes attributes. Any code that turns restored text into a
-    // document must use this, never the framework's parser.
-    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth,
-                                                  int maxAttributes = maxFilterSelections);
+    // or holds more than maxItems elements and attributes together (the defaults suit a file
+    // tree's openness). Any code that turns restored text into a document must use this, never
+    // the framework's parser.
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& text, int maxDepth = opennessDepth,
+                                                  int maxItems = maxDocumentItems);
 
     // Number texts as the chunk holds them, read like the framework reads attributes (leading
     // blanks, sign, digits up to the first other character); a value outside [low, high] - or not

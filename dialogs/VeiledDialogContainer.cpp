@@ -46,8 +46,22 @@ void VeiledDialogContainer::buttonClicked (juce::Button* button)
     setEnabled (false);
 }
 
-bool VeiledDialogContainer::keyPressed (const juce::KeyPress&)
+bool VeiledDialogContainer::keyPressed (const juce::KeyPress& key)
 {
+    // Tab still moves between the dialog's own controls (the window would do it only for a
+    // key nobody used).
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        const bool forwards = ! key.getModifiers().isShiftDown();
+        auto* focused = getCurrentlyFocusedComponent();
+
+        if (focused != nullptr && focused != this && isParentOf (focused))
+            focused->moveKeyboardFocusToSibling (forwards);
+        else if (auto traverser = createKeyboardFocusTraverser())
+            if (auto* first = traverser->getDefaultComponent (this))
+                first->grabKeyboardFocus();
+    }
+
     return true;
 }
 

@@ -15,7 +15,7 @@ myTabbedComponent::myTabbedComponent (SablecordAudioProcessor* p)
 
     setCurrentTabIndex (tabToOpen (processor->selectedTab.load(), getNumTabs()));
     setTabBarDepth (27);
-    setColour (juce::TabbedButtonBar::tabOutlineColourId, myLookAndFeelClass::lightgreyAt (0));
+    getTabbedButtonBar().setColour (juce::TabbedButtonBar::tabOutlineColourId, myLookAndFeelClass::lightgreyAt (0));
 }
 
 myTabbedComponent::~myTabbedComponent()

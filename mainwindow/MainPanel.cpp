@@ -88,7 +88,8 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
     columnLayout.setItemLayout (1, -0.5, -0.9, tableSize);
     columnLayout.setItemLayout (2, 5, 5, 5);
     columnLayout.setItemLayout (3, -0.1, -0.4, playerSize);
-    columnLayout.setItemLayout (4, keyboardHeight, keyboardHeight, keyboardHeight);
+    keyboardItemSize = proc.showKeys ? keyboardHeight : 0;
+    columnLayout.setItemLayout (4, keyboardItemSize, keyboardItemSize, keyboardItemSize);
     panelLayout.setItemLayout (0, 490, -0.9, mainColumnSize);
     panelLayout.setItemLayout (1, 5, 5, 5);
     panelLayout.setItemLayout (2, 200, -0.5, rightPanelSize);
@@ -125,8 +126,13 @@ TableDemoComponent::~TableDemoComponent()
     if (keyboardToggle != nullptr)
         keyboardToggle->removeListener (this);
 
+    // The player's height as shown (it takes what the layout left over), so the stored sizes
+    // add up to the column and come back exactly.
+    auto* player = proc.thumbnailComp.get();
     proc.midSizeBar2 = (int) columnLayout.getItemCurrentAbsoluteSize (1);
-    proc.midSizeBar = (int) columnLayout.getItemCurrentAbsoluteSize (3);
+    proc.midSizeBar = player != nullptr && player->getParentComponent() == this
+                          ? player->getHeight()
+                          : (int) columnLayout.getItemCurrentAbsoluteSize (3);
     proc.rightSizeBar2 = (int) panelLayout.getItemCurrentAbsoluteSize (0);
     proc.rightSizeBar = (int) panelLayout.getItemCurrentAbsoluteSize (2);
 
@@ -199,7 +205,7 @@ void TableDemoComponent::updateColumns()
 
     // The text may come from a host's chunk: the framework's parser must never see a
     // document type (a self-referring entity recurses until the stack runs out).
-    if (saved.isNotEmpty() && StateChunk::parseValue (saved, 2) != nullptr)
+    if (saved.isNotEmpty() && StateChunk::parseValue (saved) != nullptr)
         header.restoreFromString (saved);
 }
 
@@ -259,9 +265,16 @@ void TableDemoComponent::resized()
 
     table.setBounds (getLocalBounds());
 
+    // Set only on a change: setting an item forgets its current size, and the sizes the user
+    // dragged must keep adding up to the column's height.
     const bool keysShown = proc.showKeys;
-    const double keyboardSize = keysShown ? keyboardHeight : 0;
-    columnLayout.setItemLayout (4, keyboardSize, keyboardSize, keyboardSize);
+    const int keyboardSize = keysShown ? keyboardHeight : 0;
+
+    if (keyboardSize != keyboardItemSize)
+    {
+        keyboardItemSize = keyboardSize;
+        columnLayout.setItemLayout (4, keyboardSize, keyboardSize, keyboardSize);
+    }
 
     // The right column starts 6 pixels above the panel, level with the editor's top margin.
     juce::Component* panelItems[] = { nullptr, &panelResizer, &rightPanel };
@@ -269,24 +282,51 @@ void TableDemoComponent::resized()
 
     const int mainColumnWidth = w - (int) panelLayout.getItemCurrentAbsoluteSize (2);
 
-    // Without the keyboard the player reaches 5 pixels below the panel.
+    // Without the keyboard the player is the column's last item and reaches 5 pixels below
+    // the panel, whatever the layout's rounding left over.
     juce::Component* columnItems[] = { &searchBar, &table, &columnResizer, proc.thumbnailComp.get(), proc.keyboardComponent.get() };
-    columnLayout.layOutComponents (columnItems, 5, 0, 0, mainColumnWidth - 5, keysShown ? h : h + 5, true, true);
+    columnLayout.layOutComponents (columnItems, keysShown ? 5 : 4, 0, 0, mainColumnWidth - 5, keysShown ? h : h + 5, true, true);
+
+    // The layout can leave pixels over (its items have maximum sizes); they go to the player,
+    // not to the keyboard, which stays 50 high.
+    auto* player = proc.thumbnailComp.get();
+    auto* keyboard = proc.keyboardComponent.get();
+
+    if (keysShown && player != nullptr && keyboard != nullptr && player->getParentComponent() == this
+        && keyboard->getHeight() > keyboardHeight)
+    {
+        const int surplus = keyboard->getHeight() - keyboardHeight;
+        player->setSize (player->getWidth(), player->getHeight() + surplus);
+        keyboard->setBounds (keyboard->getX(), keyboard->getY() + surplus, keyboard->getWidth(), keyboardHeight);
+    }
 
     if (attributePanel != nullptr)
         attributePanel->setBounds (0, 33, w - table.getWidth() - 5, h - 27);
 
-    logoImage.setBounds (w - 135, 0, 120, 25);
-    versionLabel.setBounds (w - 22, 8, 30, 15);
+    // A drawable takes back its own bounds whenever its parents change: place it by transform.
+    logoImage.setTransformToFit ({ (float) (w - 135), 0.0f, 120.0f, 25.0f },
+                                 juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yTop
+                                     | juce::RectanglePlacement::doNotResize);
+    // Right after the logo's name, its last digit clear of the panel's edge.
+    versionLabel.setBounds (w - 27, 8, 27, 15);
+}
+
+juce::String TableDemoComponent::emptyTableText() const
+{
+    if (shownRowCount != 0)
+        return {};
+
+    return processor->allRows.isEmpty() ? "Drop files here" : "No files match with selected filters";
 }
 
 void TableDemoComponent::paint (juce::Graphics& g)
 {
-    if (shownRowCount != 0)
+    const auto text = emptyTableText();
+
+    if (text.isEmpty())
         return;
 
     g.setFont (15.0f);
     g.setColour (lightgrey.darker (0.4f));
-    g.drawText (processor->allRows.isEmpty() ? "Drop files here" : "No files match with selected filters",
-                table.getBounds(), juce::Justification::centred, true);
+    g.drawText (text, table.getBounds(), juce::Justification::centred, true);
 }

@@ -82,6 +82,9 @@ public:
     // Builds the header's columns from the catalogue's column list and restores the saved layout.
     void updateColumns();
 
+    // What the empty table says: nothing while rows are shown.
+    juce::String emptyTableText() const;
+
     // Only regular files are opened for preview (never a folder, a device or a pipe).
     static bool isPreviewableFile (const juce::File& file);
 
@@ -117,9 +120,12 @@ private:
     void rebuildAttributePanel();
     void restoreSavedSelection();
     void selectKeptIds();
+    void reselectKeptIds (bool selectionWasShown);
     juce::String rowText (int row, int columnIndex) const;
     juce::StringArray selectedCatalogueIds() const;
     void listenToKeyboardToggle();
+
+    int keyboardItemSize = 0;
 
     // The toggle we listen to: a host restore may replace the player and its toggle.
     juce::Component::SafePointer<juce::Button> keyboardToggle;

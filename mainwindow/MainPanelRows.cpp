@@ -75,20 +75,10 @@ void TableDemoComponent::sortRows (const TableRowSorter& sorter, juce::OwnedArra
 
 void TableDemoComponent::selectKeptIds()
 {
-    if (keptSelectedIds.isEmpty())
-        return;
-
-    // The attribute panel is rebuilt once, for the last id.
-    selectionHandlingEnabled = false;
     const auto& rows = processor->shownRows;
 
-    for (int k = 0; k < keptSelectedIds.size(); ++k)
+    for (auto& id : keptSelectedIds)
     {
-        if (k == keptSelectedIds.size() - 1)
-            selectionHandlingEnabled = true;
-
-        const auto& id = keptSelectedIds[k];
-
         for (int r = 0; r < juce::jmin (rows.size(), shownRowCount); ++r)
         {
             if ((*rows.getUnchecked (r))[idEntry] == id)
@@ -98,8 +88,18 @@ void TableDemoComponent::selectKeptIds()
             }
         }
     }
+}
 
+void TableDemoComponent::reselectKeptIds (bool selectionWasShown)
+{
+    // The attribute panel is rebuilt once, for the final selection, also when the last kept
+    // id is no longer shown (the stored ids then follow what the table really selects).
+    selectionHandlingEnabled = false;
+    selectKeptIds();
     selectionHandlingEnabled = true;
+
+    if (selectionWasShown || ! keptSelectedIds.isEmpty())
+        selectedRowsChanged (table.getLastRowSelected());
 }
 
 void TableDemoComponent::sortOrderChanged (int newSortColumnId, bool isForwards)
@@ -107,13 +107,17 @@ void TableDemoComponent::sortOrderChanged (int newSortColumnId, bool isForwards)
     if (! restoringSort)
         keptSelectedIds = selectedCatalogueIds();
 
+    const bool selectionWasShown = table.getNumSelectedRows() > 0;
+    selectionHandlingEnabled = false;
     table.deselectAllRows();
+    selectionHandlingEnabled = true;
+
     sortRowsByColumn (processor->shownRows, TableRowSorter (newSortColumnId, isForwards));
     sortColumnId = newSortColumnId;
     sortForwards = isForwards;
     table.repaint();
 
-    selectKeptIds();
+    reselectKeptIds (selectionWasShown);
 }
 
 void TableDemoComponent::selectedRowsChanged (int)
@@ -158,7 +162,8 @@ void TableDemoComponent::restoreSavedSelection()
         }
     }
 
-    selectKeptIds();
+    if (! keptSelectedIds.isEmpty())
+        reselectKeptIds (false);
 
     if (! proc.selectFromBrowser && (keptSelectedIds.isEmpty() || table.getNumSelectedRows() == 0)
         && ! proc.lockCurrentFile)

@@ -6,7 +6,7 @@
 class myMainTableHeaderClass : public juce::TableHeaderComponent
 {
 public:
-    explicit myMainTableHeaderClass (juce::TableListBox& owner) : owner (owner) {}
+    explicit myMainTableHeaderClass (juce::TableListBox& table) : owner (table) {}
 
     void addMenuItems (juce::PopupMenu&, int) override {}
     void reactToMenuItem (int, int) override {}

@@ -86,19 +86,6 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     resized();
     storesSize = true;
     storeSize();
-
-    // The font alert waits for the host's first idle call, when this window is in place.
-    if (processor->fontAlertPending)
-    {
-        juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
-        auto* owner = processor;
-
-        processor->callOnMessageThread ([editor, owner]
-        {
-            if (editor != nullptr)
-                owner->showFontAlertOnce();
-        });
-    }
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -131,6 +118,7 @@ void SablecordProcessorEditor::paint (juce::Graphics& g)
     g.fillAll();
 
     stretchOverlays();
+    requestFontAlert();
 }
 
 void SablecordProcessorEditor::resized()
@@ -172,6 +160,24 @@ void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget
 {
     if (auto* source = FileDragSource::of (details.sourceComponent.get()))
         source->dragOperationEnded (details);
+}
+
+void SablecordProcessorEditor::requestFontAlert()
+{
+    // Only once this window is really on screen: a host that merely asks for the editor's size,
+    // as plug-in scanners do, must not get a window of ours.
+    if (! processor->fontAlertPending || fontAlertRequested)
+        return;
+
+    fontAlertRequested = true;
+    juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+    auto* owner = processor;
+
+    processor->callOnMessageThread ([editor, owner]
+    {
+        if (editor != nullptr && editor->isShowing())
+            owner->showFontAlertOnce();
+    });
 }
 
 void SablecordProcessorEditor::storeSize()

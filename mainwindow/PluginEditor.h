@@ -56,7 +56,10 @@ public:
 private:
     void stretchOverlays();
     void storeSize(); // into the processor, where the host's state calls read it
+    void requestFontAlert();
+
     bool storesSize = false; // not while the constructor lays the window out
+    bool fontAlertRequested = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordProcessorEditor)
 };

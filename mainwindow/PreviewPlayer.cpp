@@ -181,7 +181,8 @@ void myThumbnailComp::resized()
     cachedHeight = h;
 
     durationLabel.setBounds (3, h - 20, 70, 20);
-    fileNameLabel.setBounds (63, h - 20, w / 2 - 105, 20);
+    // The name starts after the duration's box: a full duration text ("00:04.000") fills it.
+    fileNameLabel.setBounds (73, h - 20, w / 2 - 115, 20);
     pauseButton->setBounds (w / 2 - 30, h - 21, 20, 20);
     playButton->setBounds (w / 2 - 10, h - 21, 20, 20);
     stopButton->setBounds (w / 2 + 10, h - 21, 20, 20);

@@ -1,11 +1,108 @@
 #!/usr/bin/env bash
-# Installs, builds everything in Release and runs every test (window tests under Xvfb).
+# Installs, builds everything in Release and runs every test (window tests under Xvfb): through
+# CTest (each case in its own process) and each test program whole (one process, so one test's
+# leftovers cannot hide). Then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and host calls built with
+# ThreadSanitizer. Prints how long each part took.
+#
+#   bash scripts/test.sh              everything (what CI runs)
+#   LARK_SANITIZERS=0 bash scripts/test.sh    skip the two sanitizer builds
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
+jobs=$(nproc)
+xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
+test_programs=(lark_unit_tests lark_headless_tests lark_host_tests)
+
+# Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
+# jobs, state calls from host threads, and everything that goes through the host interface.
+# New suites of that kind belong here (a name starting with Host or Preview, or ending in Job(s),
+# is picked up by itself).
+threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|StateChunk)\.'
+# The host safety tests preload a watch into a child process; they run in the other two builds.
+not_threaded_tests='^HostSafety\.'
+
+timings=()
+step_start=0
+step() {
+    step_name=$1
+    step_start=$SECONDS
+    printf '\n==== %s\n' "$step_name"
+}
+step_done() {
+    local took=$((SECONDS - step_start))
+    timings+=("$(printf '%-38s %3dm%02ds' "$step_name" $((took / 60)) $((took % 60)))")
+}
+print_timings() {
+    printf '\n==== Timings\n'
+    printf '%s\n' "${timings[@]}"
+    printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap 'status=$?; if [ $status -ne 0 ]; then printf "\n==== FAILED in: %s\n" "${step_name:-start}"; print_timings; fi' EXIT
+
+run_whole() {
+    local dir=$1 program
+    for program in "${test_programs[@]}"; do
+        printf -- '-- %s (whole)\n' "$program"
+        if [ "$program" = lark_headless_tests ]; then
+            env -u DISPLAY "$dir/tests/$program" --gtest_brief=1
+        else
+            "${xvfb[@]}" "$dir/tests/$program" --gtest_brief=1
+        fi
+    done
+}
+
+step "install packages"
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+step_done
 
-cd build
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j"$(nproc)" --timeout 600
+step "release build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs"
+step_done
+
+step "release tests (ctest)"
+(cd build && "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 600)
+step_done
+
+step "release tests (each program whole)"
+run_whole build
+step_done
+
+if [ "${LARK_SANITIZERS:-1}" = 0 ]; then
+    print_timings
+    exit 0
+fi
+
+supp="$root/tests/sanitizers"
+
+step "asan+ubsan build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=address,undefined
+cmake --build build-asan -j"$jobs" --target "${test_programs[@]}"
+step_done
+
+step "asan+ubsan tests (ctest)"
+(
+    cd build-asan
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900
+)
+step_done
+
+step "tsan build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=thread
+cmake --build build-tsan -j"$jobs" --target "${test_programs[@]}"
+step_done
+
+step "tsan tests (ctest, threaded tests)"
+(
+    cd build-tsan
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900 -R "$threaded_tests" -E "$not_threaded_tests"
+)
+step_done
+
+print_timings

@@ -220,9 +220,10 @@ namespace
                 x += 3.0f;
             }
 
+            // The name ends short of the image's right edge: the version text sits just after it.
             g.setColour (lightgrey);
-            drawSqueezedText (g, "Larkspindleton", r.withTrimmedLeft (21.0f).withTrimmedRight (1.0f),
-                              captionFont (17.0f, true), Justification::centredLeft);
+            drawSqueezedText (g, "Larkspindleton", r.withTrimmedLeft (21.0f).withTrimmedRight (13.0f),
+                              captionFont (16.0f, true), Justification::centredLeft);
         });
     }
 }

@@ -8,9 +8,18 @@
 #include "catalogue/CatalogueInserter.h"
 #include "catalogue/SqlDatabase.h"
 
+#include <sqlite3.h>
+#include <atomic>
 #include <regex>
+#include <thread>
 
 using namespace testsupport;
+
+void PrintTo (CatalogueInserter::Outcome outcome, std::ostream* out)
+{
+    *out << (outcome == CatalogueInserter::Outcome::stored ? "stored"
+             : outcome == CatalogueInserter::Outcome::alreadyCatalogued ? "alreadyCatalogued" : "failed");
+}
 
 
 //==============================================================================
@@ -219,6 +228,144 @@ TEST_F (AddFile, PresetsAndQuotesAreStoredUnchanged)
     EXPECT_EQ (row[12], "Don't");   // att_Drums
 }
 
+TEST_F (AddFile, APathAlreadyCataloguedIsNotStoredAgain)
+{
+    auto path = folder.file ("once.wav").getFullPathName();
+
+    ASSERT_TRUE (processor->addFileToDatabase ({ path }));
+    EXPECT_FALSE (processor->addFileToDatabase ({ path }));
+    EXPECT_FALSE (processor->addFileToDatabase ({ path, "commentsA note" }));
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT COUNT(*) FROM mainTable"), texts ({ "1" }));
+}
+
+TEST_F (AddFile, TheInsertersCopyOfThePathsFollowsOtherWriters)
+{
+    auto a = folder.file ("a.wav").getFullPathName();
+    auto b = folder.file ("b.wav").getFullPathName();
+    auto c = folder.file ("c.wav").getFullPathName();
+    auto databasePath = catalogue.databaseFile().getFullPathName();
+    using Outcome = CatalogueInserter::Outcome;
+
+    ASSERT_TRUE (processor->addFileToDatabase ({ a }));
+
+    CatalogueInserter inserter (databasePath, 100, 60000);
+    ASSERT_TRUE (inserter.readCataloguedPaths());
+
+    // Another instance adds b and removes a after the copy was read.
+    {
+        SqlConnection other (databasePath);
+        ASSERT_TRUE (other.execute ("INSERT INTO mainTable (file_name, full_path) VALUES ('b', ?)", { b }));
+        ASSERT_TRUE (other.execute ("DELETE FROM mainTable WHERE full_path=?", { a }));
+    }
+
+    EXPECT_EQ (inserter.insert ({ b }), Outcome::alreadyCatalogued);
+    EXPECT_EQ (inserter.insert ({ a }), Outcome::stored);
+    EXPECT_EQ (inserter.insert ({ a }), Outcome::alreadyCatalogued); // its own row
+    EXPECT_TRUE (inserter.commit());
+
+    // A row moved to another path by an edit.
+    {
+        SqlConnection other (databasePath);
+        ASSERT_TRUE (other.execute ("UPDATE mainTable SET full_path=? WHERE full_path=?", { c, b }));
+    }
+
+    EXPECT_EQ (inserter.insert ({ c }), Outcome::alreadyCatalogued);
+    EXPECT_EQ (inserter.insert ({ b }), Outcome::stored);
+    EXPECT_TRUE (inserter.commit());
+
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"),
+               texts ({ a, b, c }));
+}
+
+TEST_F (AddFile, WaitingRowsHoldNoLockAndAreCheckedWhenWritten)
+{
+    auto a = folder.file ("a.wav").getFullPathName();
+    auto b = folder.file ("b.wav").getFullPathName();
+    auto databasePath = catalogue.databaseFile().getFullPathName();
+
+    CatalogueInserter inserter (databasePath, 100, 60000);
+    inserter.readCataloguedPaths();
+    inserter.add ({ a });
+    inserter.add ({ b });
+
+    // Files read, nothing written yet: another writer gets the catalogue without waiting.
+    {
+        SqlConnection other (databasePath);
+        sqlite3_busy_timeout (other.handle(), 0);
+        ASSERT_TRUE (other.execute ("INSERT INTO mainTable (file_name, full_path) VALUES ('b', ?)", { b }));
+    }
+
+    EXPECT_TRUE (inserter.commit());
+    EXPECT_EQ (inserter.skippedPaths(), texts ({ b }));
+    EXPECT_TRUE (inserter.failedPaths().isEmpty());
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"),
+               texts ({ a, b }));
+}
+
+// Two writers that both read the catalogue before either wrote (the way two instances' add
+// jobs start on the same drop), then race over the same files from opposite ends.
+TEST_F (AddFile, TwoInsertersOnTheSameFilesAtOnceStoreEachPathOnce)
+{
+    struct Writer { int rowsPerBatch; bool keepsCopy; };
+    struct Pairing { Writer first, second; } pairings[] = {
+        { { 7, true }, { 7, true } },     // two add jobs, small batches so they take turns often
+        { { 7, true }, { 1, false } },    // an add job and single adds (each written at once)
+        { { 1, false }, { 1, false } },
+    };
+
+    constexpr int filesPerRound = 60, roundsPerPairing = 2;
+    auto databasePath = catalogue.databaseFile().getFullPathName();
+    int round = 0;
+
+    for (auto& pairing : pairings)
+    {
+        for (int repeat = 0; repeat < roundsPerPairing; ++repeat, ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+
+            juce::StringArray files;
+            for (int i = 0; i < filesPerRound; ++i)
+                files.add (folder.file ("r" + juce::String (round) + "_" + juce::String (i) + ".wav").getFullPathName());
+
+            struct Counts { int stored = 0, duplicates = 0, failed = 0; } counts[2];
+            std::atomic<int> ready { 0 };
+
+            auto work = [&] (int which, Writer writer)
+            {
+                CatalogueInserter inserter (databasePath, writer.rowsPerBatch, 60000);
+
+                if (writer.keepsCopy)
+                    inserter.readCataloguedPaths();
+
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+
+                for (int i = 0; i < files.size(); ++i)
+                    inserter.add ({ files[which == 0 ? i : files.size() - 1 - i] });
+
+                inserter.commit();
+
+                counts[which].duplicates = inserter.skippedPaths().size();
+                counts[which].failed = inserter.failedPaths().size();
+                counts[which].stored = files.size() - counts[which].duplicates - counts[which].failed;
+            };
+
+            std::thread first (work, 0, pairing.first), second (work, 1, pairing.second);
+            first.join();
+            second.join();
+
+            EXPECT_EQ (counts[0].failed + counts[1].failed, 0);
+            EXPECT_EQ (counts[0].stored + counts[1].stored, filesPerRound);
+            EXPECT_EQ (counts[0].duplicates + counts[1].duplicates, filesPerRound);
+        }
+    }
+
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT COUNT(*) FROM mainTable"), texts ({ juce::String (round * filesPerRound) }));
+    EXPECT_TRUE (querySingleColumn (catalogue.databaseFile(),
+                                    "SELECT full_path FROM mainTable GROUP BY full_path HAVING COUNT(*) > 1").isEmpty());
+}
+
 //==============================================================================
 TEST (AddFilesReport, Texts)
 {
@@ -376,6 +523,65 @@ TEST_F (AddFilesJob, ASecondRunBeforeAReloadStillSeesTheFirst)
     ASSERT_NE (processor->messageBox.get(), nullptr);
     EXPECT_EQ (processor->messageBox->titleText, "These files already in Database:");
     EXPECT_EQ (processor->messageBox->messageText, "p.wav\n\nq.wav\n\n");
+}
+
+// Two instances sharing one catalogue, both given the same drop at the same moment.
+TEST_F (AddFilesJob, TwoInstancesAddingTheSameFilesAtOnceAddEachOnceAndReportTheRest)
+{
+    auto other = catalogue.makeProcessor();
+    ASSERT_EQ (other->databasePath, processor->databasePath);
+
+    // What one instance's message says it skipped.
+    auto skippedBy = [] (SablecordAudioProcessor& p) -> int
+    {
+        if (p.messageBox == nullptr)
+            return 0;
+
+        auto& title = p.messageBox->titleText;
+        auto& message = p.messageBox->messageText;
+        EXPECT_FALSE (message.contains ("could not")) << message;
+
+        if (title.endsWith (" files already in Database. They were ignored"))
+            return title.getIntValue();
+
+        EXPECT_TRUE (title.endsWith (" already in Database:")) << title;
+        // One name and two line breaks per skipped file.
+        return (message.length() - message.replace ("\n\n", "").length()) / 2;
+    };
+
+    constexpr int filesPerRound = 40, rounds = 4;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto waiting = paths ("r" + juce::String (round) + "_", filesPerRound);
+
+        for (auto* p : { processor.get(), other.get() })
+        {
+            p->messageBox.reset();
+
+            for (auto& name : waiting)
+                p->newFiles.add (new juce::StringArray (name));
+        }
+
+        {
+            AddFilesThread first (processor.get()), second (other.get());
+            second.launchThread();
+            EXPECT_TRUE (first.runThread());
+
+            while (second.isTimerRunning())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        processor->newFiles.clear();
+        other->newFiles.clear();
+
+        EXPECT_EQ (skippedBy (*processor) + skippedBy (*other), filesPerRound);
+    }
+
+    EXPECT_EQ (catalogued().size(), rounds * filesPerRound);
+    EXPECT_TRUE (querySingleColumn (catalogue.databaseFile(),
+                                    "SELECT full_path FROM mainTable GROUP BY full_path HAVING COUNT(*) > 1").isEmpty());
 }
 
 TEST_F (AddFilesJob, ACatalogueThatCannotBeOpenedAddsNothingAndSaysSo)

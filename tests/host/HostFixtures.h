@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,13 +50,37 @@ namespace testhost
         return ok;
     }
 
+    // Sets (or, given nullptr, removes) an environment variable for the life of the object, so a
+    // test's environment never leaks into the tests after it in the same process.
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* variable, const char* value) : name (variable)
+        {
+            if (auto* old = std::getenv (variable))
+                previous = std::string (old);
+
+            if (value != nullptr)
+                setenv (variable, value, 1);
+            else
+                unsetenv (variable);
+        }
+
+        ~ScopedEnvironment()
+        {
+            if (previous)
+                setenv (name.c_str(), previous->c_str(), 1);
+            else
+                unsetenv (name.c_str());
+        }
+
+        std::string name;
+        std::optional<std::string> previous;
+    };
+
     // Points XDG_CONFIG_HOME at a scratch folder for the plug-in loaded in this process.
     struct HostSettings
     {
-        HostSettings() : home (makeScratchFolder())
-        {
-            setenv ("XDG_CONFIG_HOME", home.c_str(), 1);
-        }
+        HostSettings() : home (makeScratchFolder()), configHome ("XDG_CONFIG_HOME", home.c_str()) {}
 
         ~HostSettings() { std::error_code ec; fs::remove_all (home, ec); }
 
@@ -86,5 +111,6 @@ namespace testhost
         }
 
         fs::path home;
+        ScopedEnvironment configHome;
     };
 }

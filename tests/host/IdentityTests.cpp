@@ -66,7 +66,7 @@ TEST (HostIdentity, WithReadyCatalogueOffersAnEditor)
 TEST (HostIdentity, WithoutDisplayOrCatalogueStartsWithoutEditorAndDoesNotHang)
 {
     testhost::HostSettings settings; // an empty store: no database chosen
-    unsetenv ("DISPLAY");
+    testhost::ScopedEnvironment noDisplay ("DISPLAY", nullptr);
 
     auto started = std::chrono::steady_clock::now();
     VstHost host;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "host/VstHost.h"
+#include "host/HostChunks.h"
 #include "host/HostFixtures.h"
 
 #include <chrono>
@@ -35,35 +36,6 @@ namespace
         }
     }
 
-    std::string escape (const std::string& text)
-    {
-        std::string out;
-
-        for (char c : text)
-        {
-            if (c == '&') out += "&amp;";
-            else if (c == '"') out += "&quot;";
-            else if (c == '<') out += "&lt;";
-            else out += c;
-        }
-
-        return out;
-    }
-
-    std::vector<unsigned char> chunkFor (const std::string& attributes)
-    {
-        const std::string xml = "<ALLSTATES " + attributes + "/>";
-        std::vector<unsigned char> chunk { 'V', 'C', '2', '!' };
-        const auto n = (uint32_t) xml.size();
-
-        for (int i = 0; i < 4; ++i)
-            chunk.push_back ((unsigned char) (n >> (8 * i)));
-
-        chunk.insert (chunk.end(), xml.begin(), xml.end());
-        chunk.push_back (0);
-        return chunk;
-    }
-
     struct PreviewHost
     {
         PreviewHost (float sampleRate = 44100.0f, int blockSize = 512) : rate (sampleRate), left (blockSize), right (blockSize)
@@ -76,7 +48,7 @@ namespace
 
         void restore (const fs::path& file, const std::string& extra = {})
         {
-            host->setChunk (chunkFor ("velocity=\"0\" rootkey=\"60\" currentfileinthumb=\"" + escape (file.string()) + "\" " + extra));
+            host->setChunk (testhost::chunkFor ("velocity=\"0\" rootkey=\"60\" currentfileinthumb=\"" + testhost::escape (file.string()) + "\" " + extra));
             // The file is loaded on the plug-in's message thread; a host's idle call runs it.
             host->dispatch (effEditIdle);
         }

@@ -31,6 +31,19 @@ namespace testsupport
             if (auto* alert = dynamic_cast<juce::AlertWindow*> (mcm->getModalComponent (i)))
                 alert->exitModalState (0);
 
+        // The window manager's focus events of the notice settle before a test types.
         pump (50);
+        // The window may not be mapped yet at the first tries.
+        pumpUntil ([&]
+        {
+            auto* peer = editor.getPeer();
+
+            if (peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
+
+            return peer != nullptr && peer->isFocused();
+        }, 1000);
+        editor.grabKeyboardFocus();
+        pump (100);
     }
 }

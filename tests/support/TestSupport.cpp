@@ -127,4 +127,45 @@ namespace testsupport
 
         return values;
     }
+
+    bool insertCatalogueRow (const juce::File& catalogue, const juce::StringArray& texts)
+    {
+        SqlConnection db (catalogue.getFullPathName());
+        SqlStatement insert (db, "INSERT INTO mainTable (file_name,full_path,file_size,type,addition_time,duration,"
+                                 "channels_count,bit_depth,sample_rate,comments) VALUES (?,?,?,?,?,?,?,?,?,?)");
+
+        for (int i = 0; i < 10; ++i)
+            insert.bind (i + 1, texts[i]);
+
+        return insert.run();
+    }
+
+    void loadCatalogueViews (SablecordAudioProcessor& processor)
+    {
+        processor.loadAttributes();
+        processor.mirrorFilterSelections();
+        processor.loadMainTableColumns();
+        processor.loadCatalogueRows();
+        processor.buildFilterValueIndex();
+        processor.buildSearchValueIndex();
+        processor.rebuildVisibleRows();
+        processor.collectComboValues();
+    }
+
+    void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    void dismissAlerts()
+    {
+        pumpMessages (20);
+        auto* modal = juce::ModalComponentManager::getInstance();
+
+        for (int i = modal->getNumModalComponents(); --i >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (i)))
+                alert->exitModalState (0);
+
+        pumpMessages (20);
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <initializer_list>
+#include <ostream>
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -57,7 +59,28 @@ namespace testsupport
     // Processes one stereo block of 512 samples with the messages at its start; gives its peak.
     float renderBlock (SablecordAudioProcessor& processor, std::initializer_list<juce::MidiMessage> messages = {});
 
+    // Adds a catalogue row; the texts fill file_name, full_path, file_size, type, addition_time,
+    // duration, channels_count, bit_depth, sample_rate and comments in that order.
+    bool insertCatalogueRow (const juce::File& catalogue, const juce::StringArray& texts);
+
+    // Loads the catalogue into the processor's tables as the filter panel does when a window
+    // opens: attributes, columns, rows, value indexes, shown rows and combo lists.
+    void loadCatalogueViews (SablecordAudioProcessor& processor);
+
+    // Runs the message loop for a while (timers and asynchronous messages get their turn).
+    void pumpMessages (int milliseconds);
+
+    // Closes every alert window (the start-up notice about fonts), so a window test that puts
+    // an editor on screen leaves no modal alert behind.
+    void dismissAlerts();
+
     // Runs a statement directly on a catalogue file (fixtures only).
     bool runSql (const juce::File& file, const juce::String& sql);
     juce::StringArray querySingleColumn (const juce::File& file, const juce::String& sql);
+}
+
+namespace juce
+{
+    // Readable lists in test failures.
+    inline void PrintTo (const StringArray& list, std::ostream* os) { *os << "[" << list.joinIntoString (", ") << "]"; }
 }

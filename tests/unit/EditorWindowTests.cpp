@@ -8,6 +8,7 @@
 #include "dialogs/Preferences.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PluginEditor.h"
+#include "mainwindow/PreviewPlayer.h"
 #include "mainwindow/StatusTooltip.h"
 #include "support/TestSupport.h"
 
@@ -193,14 +194,121 @@ TEST_F (EditorTest, OverlaysCoverTheWholeEditorAndClosingDeletesTheDialogsOnly)
     EXPECT_EQ (processor->progressOverlay != nullptr, hadProgress);   // kept for the next editor
 }
 
-// Opens the window on screen, writes its picture into the build folder and checks the palette.
-TEST_F (EditorTest, ScreenshotShowsTheDarkWindow)
+namespace
 {
+    // A small sample library of generated sounds, each shaped like what its name says.
+    struct SampleLibrary
+    {
+        explicit SampleLibrary (const juce::File& folder) : folder (folder) {}
+
+        template <typename Shape>
+        juce::File write (const juce::String& name, double seconds, Shape shape)
+        {
+            const double rate = 44100.0;
+            auto file = folder.getChildFile (name);
+            juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto v = juce::jlimit (-1.0f, 1.0f, shape (i / rate));
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v * 0.9f);
+            }
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+            return file;
+        }
+
+        juce::File folder;
+        juce::Random random { 7 };
+    };
+
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    float kick (double t)
+    {
+        return t < 0 ? 0.0f : (float) (0.95 * std::exp (-t * 9.0) * std::sin (twoPi * (45.0 * t + 60.0 * (1.0 - std::exp (-t * 30.0)) / 30.0)));
+    }
+
+    float noiseHit (juce::Random& r, double t, double decay)
+    {
+        return t < 0 ? 0.0f : (float) ((r.nextFloat() * 2.0f - 1.0f) * std::exp (-t * decay));
+    }
+}
+
+// Opens the window on screen over a small catalogue, previews a drum loop and writes the
+// picture into the build folder.
+TEST_F (EditorTest, ScreenshotShowsACatalogueWithAPreviewedLoop)
+{
+    testsupport::TempFolder samples;
+    SampleLibrary library (samples.folder);
+    auto& r = library.random;
+
+    library.write ("Kick Deep 01.wav", 0.7, kick);
+    library.write ("Kick Punchy 02.wav", 0.45, [] (double t) { return kick (t * 1.4); });
+    library.write ("Snare Crack 03.wav", 0.5, [&r] (double t) { return 0.6f * noiseHit (r, t, 14.0) + (float) (0.4 * std::exp (-t * 20.0) * std::sin (twoPi * 190.0 * t)); });
+    library.write ("HiHat Closed 04.wav", 0.15, [&r] (double t) { return 0.5f * noiseHit (r, t, 45.0); });
+    const auto loop = library.write ("Drum Loop 120bpm.wav", 4.0, [&r] (double t)
+    {
+        const double beat = 0.5, step = beat / 2;
+        const double inBeat = std::fmod (t, beat), inStep = std::fmod (t, step);
+        const int beatIndex = (int) (t / beat);
+        float v = kick (beatIndex % 2 == 0 ? inBeat : inBeat + 1.0);
+        if (beatIndex % 2 == 1) v += 0.55f * noiseHit (r, inBeat, 16.0);
+        v += 0.18f * noiseHit (r, inStep, 60.0);
+        return v;
+    });
+    library.write ("Pad Warm C3.wav", 5.0, [] (double t)
+    {
+        const double env = juce::jmin (1.0, t / 1.5) * juce::jmin (1.0, (5.0 - t) / 1.2);
+        return (float) (0.22 * env * (std::sin (twoPi * 130.8 * t) + std::sin (twoPi * 164.8 * t) + std::sin (twoPi * 196.0 * t)));
+    });
+    library.write ("Bass Pluck A1.wav", 1.2, [] (double t)
+    {
+        const double phase = std::fmod (55.0 * t, 1.0);
+        return (float) (0.7 * std::exp (-t * 3.0) * (2.0 * phase - 1.0));
+    });
+    library.write ("Vocal Chop 07.wav", 1.6, [] (double t)
+    {
+        const double syllable = std::sin (juce::MathConstants<double>::pi * std::fmod (t, 0.4) / 0.4);
+        return (float) (0.6 * syllable * syllable * std::sin (twoPi * 320.0 * t) * (0.7 + 0.3 * std::sin (twoPi * 5.0 * t)));
+    });
+    library.write ("Riser FX 05.wav", 3.0, [&r] (double t) { return (float) (t / 3.0 * t / 3.0) * 0.8f * (r.nextFloat() * 2.0f - 1.0f); });
+
+    auto files = samples.folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    files.sort();
+
+    for (auto& f : files)
+        ASSERT_TRUE (processor->addFileToDatabase ({ f.getFullPathName() }));
+
+    testsupport::loadCatalogueViews (*processor);
+
     auto editor = open();
     editor->setTopLeftPosition (20, 20);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    testsupport::dismissAlerts();
+
+    // Sorted by name, the loop selected and previewed.
+    auto& panel = *editor->mainPanel;
+    panel.table.getHeader().setSortColumnId (2, true);
+    testsupport::pumpMessages (50);
+
+    int loopRow = -1;
+    for (int i = 0; i < processor->shownRows.size(); ++i)
+        if ((*processor->shownRows[i])[2] == loop.getFullPathName())
+            loopRow = i;
+
+    ASSERT_GE (loopRow, 0);
+    panel.table.selectRow (loopRow);
+    panel.previewRow (loopRow);
+
+    auto& player = *processor->thumbnailComp;
+    for (int i = 0; i < 60 && ! player.waveform.isFullyLoaded(); ++i)
+        testsupport::pumpMessages (25);
+    testsupport::pumpMessages (300);
 
     const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
     const auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("editor-screenshot.png");
@@ -216,11 +324,16 @@ TEST_F (EditorTest, ScreenshotShowsTheDarkWindow)
     ASSERT_EQ (w, 1100);
     ASSERT_EQ (h, 700);
 
-    // Near-black at the centre of the gradient, black beyond a third of the width.
-    auto centre = shot.getPixelAt (w / 2, h / 2);
-    EXPECT_NEAR (centre.getRed(), 0x0d, 1);
-    EXPECT_EQ (centre.getRed(), centre.getBlue());
-    EXPECT_EQ (shot.getPixelAt (2, h / 2).getARGB(), 0xff000000u);
+    // The editor's own background: near-black at the gradient's centre, black beyond a third of the width.
+    {
+        juce::Image background (juce::Image::RGB, w, h, true);
+        juce::Graphics g (background);
+        editor->paint (g);
+        auto centre = background.getPixelAt (w / 2, h / 2);
+        EXPECT_NEAR (centre.getRed(), 0x0d, 1);
+        EXPECT_EQ (centre.getRed(), centre.getBlue());
+        EXPECT_EQ (background.getPixelAt (2, h / 2).getARGB(), 0xff000000u);
+    }
 
     // The status bar: lightgrey at alpha 0x19 over the black corner, no outline.
     auto bar = shot.getPixelAt (40, h - 14);
@@ -230,6 +343,27 @@ TEST_F (EditorTest, ScreenshotShowsTheDarkWindow)
     // The resizer bar shows nothing while the mouse is elsewhere.
     auto barX = editor->layoutBar.getX() + 2;
     EXPECT_EQ (shot.getPixelAt (barX, 20).getARGB(), shot.getPixelAt (barX - 10, 20).getARGB());
+
+    // The selected row is lit aliceblue, brighter and bluer than its neighbours.
+    const auto tableArea = panel.table.getBounds() + panel.getPosition();
+    const int rowY = tableArea.getY() + 18 + loopRow * 18 + 3;   // below the 18-pixel header
+    auto selected = shot.getPixelAt (tableArea.getRight() - 20, rowY);
+    auto neighbour = shot.getPixelAt (tableArea.getRight() - 20, rowY + 18);
+    EXPECT_GT (selected.getBlue(), neighbour.getBlue() + 30);
+    EXPECT_GE (selected.getBlue(), selected.getRed());
+
+    // The player draws the loop's waveform in dim lightgrey.
+    const auto playerArea = player.getBounds() + panel.getPosition();
+    int columnsWithWaveform = 0;
+    for (int x = playerArea.getX() + 5; x < playerArea.getRight(); x += 3)
+        for (int y = playerArea.getY() + 14; y < playerArea.getBottom() - 28; ++y)
+            if (shot.getPixelAt (x, y).getRed() > 0x70)
+            {
+                ++columnsWithWaveform;
+                break;
+            }
+    EXPECT_GT (columnsWithWaveform, playerArea.getWidth() / 6);
+    EXPECT_EQ (player.fileNameLabel.getText(), "Drum Loop 120bpm.wav");
 
     editor->removeFromDesktop();
 }

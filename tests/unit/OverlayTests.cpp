@@ -124,8 +124,22 @@ TEST (ProgressOverlay, LongTitlesWrapIntoAtMostFiveCentredLines)
     auto shortBands = titleBands (snapshotOfBox ("Deleting files", -1));
     ASSERT_EQ (shortBands.size(), 1u);
 
-    auto longTitle = juce::String::repeatedString ("Searching the library folder for new files, ", 8);
-    auto image = snapshotOfBox (longTitle, -1);
+    // As over an open editor: the main table has made fitted text cut, never squeezed, and the
+    // lines may run past the painted frame onto the dark window behind.
+    const auto previousScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
+
+    ProgressBarContainerClass overlay;
+    overlay.title = juce::String::repeatedString ("Searching the library folder for new files, ", 8);
+    overlay.box.progress = -1.0;
+    overlay.setBounds (0, 0, 800, 600);
+    juce::Image image (juce::Image::RGB, overlay.box.getWidth(), overlay.box.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        overlay.box.paintEntireComponent (g, false);
+    }
+    juce::Font::setDefaultMinimumHorizontalScaleFactor (previousScale);
+
     auto bands = titleBands (image);
 
     ASSERT_GE (bands.size(), 2u);

@@ -226,8 +226,10 @@ TEST (PreviewPlayer, LoadsClearsRestoresAndEditorsNeverDisturbTheAudioThread)
     const auto a = testsupport::writeSineWav (f.folder.file ("a.wav"), 1.0);
     const auto b = testsupport::writeSineWav (f.folder.file ("b.wav"), 0.5, 48000.0);
 
+    // Previewed from the browser: a window that opens without a selected row keeps it.
     juce::MemoryBlock state;
     f.p->currentFileInThumb = b.getFullPathName();
+    f.p->selectFromBrowser = true;
     f.p->getStateInformation (state);
 
     std::atomic<bool> running { true };
@@ -308,11 +310,15 @@ TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadI
         done = true;
     });
 
-    for (int i = 0; i < 500 && ! done; ++i)
-        pump (10);
-
+    // The host thread never waits for the message thread: its values are in place when it returns.
     host.join();
     ASSERT_TRUE (done);
+    EXPECT_EQ (f.p->loopStart.load(), 0.25);
+    EXPECT_EQ (f.p->currentFileInThumb, file.getFullPathName());
+
+    // The player is rebuilt when the message thread runs.
+    for (int i = 0; i < 500 && f.p->thumbnailComp.get() == oldPlayer; ++i)
+        pump (10);
 
     ASSERT_NE (f.p->thumbnailComp, nullptr);
     EXPECT_NE (f.p->thumbnailComp.get(), oldPlayer);

@@ -252,3 +252,181 @@ TEST (StateChunk, DocumentTypesInsideValuesAreIgnored)
     EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
     EXPECT_TRUE (p->discStates.isEmpty());
 }
+
+TEST (StateChunkReader, ReadsWhatTheWritersWriteAsTheFrameworkWouldHave)
+{
+    juce::XmlElement root ("TOGGLEBTNSSTATE");
+    auto* type = root.createNewChildElement ("type");
+    type->setAttribute ("A_900150983cd2", juce::String (juce::CharPointer_UTF8 ("Dr\xc3\xbcms & \"Perc\" <dry> 'x' \xf0\x9f\xa5\x81")));
+    type->setAttribute ("A_0123456789ab", "tab\there\r\nline two");
+    root.createNewChildElement ("att_Mood")->addTextElement ("  some text & more  ");
+    root.createNewChildElement ("att_Empty");
+
+    const std::pair<const char*, juce::String> forms[] = {
+        { "single line with header", root.toString (juce::XmlElement::TextFormat().singleLine()) },
+        { "several lines with header", root.toString() },
+        { "without header", root.toString (juce::XmlElement::TextFormat().withoutHeader()) },
+        { "the chunk's own writer", StateChunk::elementOnOneLine (root) },
+    };
+
+    for (auto& [name, text] : forms)
+    {
+        auto parsed = StateChunk::parseValue (text, StateChunk::filterSelectionDepth);
+        ASSERT_NE (parsed, nullptr) << name;
+        EXPECT_TRUE (parsed->isEquivalentTo (&root, false)) << name << "\n" << parsed->toString();
+        EXPECT_TRUE (parsed->isEquivalentTo (juce::parseXML (text).get(), false)) << name;
+    }
+
+    // Every entity form, both quotes, blanks around '='.
+    auto parsed = StateChunk::parseValue ("<?xml version='1.0'?>\n<A x = 'a&apos;b&quot;' y=\"&#65;&#x42;&#X43;&#x1F600;&lt;&gt;&amp;\"/>", 1);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("x"), "a'b\"");
+    EXPECT_EQ (parsed->getStringAttribute ("y"), juce::String (juce::CharPointer_UTF8 ("ABC\xf0\x9f\x98\x80<>&")));
+
+    auto attributes = StateChunk::readRootAttributes ("<D disc_0=\"/_x_a\" disc_1=\"b\"/>", 1);
+    ASSERT_TRUE (attributes.has_value());
+    ASSERT_EQ (attributes->size(), 2u);
+    EXPECT_EQ ((*attributes)[1], std::make_pair (juce::String ("disc_1"), juce::String ("b")));
+}
+
+TEST (StateChunkReader, RefusesWhatTheWritersNeverWrite)
+{
+    const std::pair<const char*, juce::String> cases[] = {
+        { "nothing", "" },
+        { "only blanks", "  \n" },
+        { "text only", "hello" },
+        { "deeper than allowed", "<A><B><C/></B></A>" },
+        { "two roots", "<A/><B/>" },
+        { "text after the root", "<A/>x" },
+        { "unclosed", "<A><B/>" },
+        { "another end tag", "<A></B>" },
+        { "end tag without start", "</A>" },
+        { "a comment", "<A><!-- c --></A>" },
+        { "character data", "<A><![CDATA[x]]></A>" },
+        { "a document type", "<!DOCTYPE A><A/>" },
+        { "an instruction inside", "<A><?pi x?></A>" },
+        { "a declaration not closed", "<?xml version=\"1.0\"<A/>" },
+        { "an unknown entity", "<A x=\"&nbsp;\"/>" },
+        { "an entity without its semicolon", "<A x=\"&amp\"/>" },
+        { "an empty character reference", "<A x=\"&#;\"/>" },
+        { "a hex reference without digits", "<A x=\"&#x;\"/>" },
+        { "a reference to zero", "<A x=\"&#0;\"/>" },
+        { "a reference beyond Unicode", "<A x=\"&#x110000;\"/>" },
+        { "a reference to a surrogate", "<A x=\"&#xDC00;\"/>" },
+        { "a reference too long", "<A x=\"&#00000065;\"/>" },
+        { "letters in a decimal reference", "<A x=\"&#6a;\"/>" },
+        { "an attribute without a value", "<A x/>" },
+        { "an attribute without quotes", "<A x=1/>" },
+        { "attributes without a blank between", "<A x=\"1\"y=\"2\"/>" },
+        { "a quote not closed", "<A x=\"1/>" },
+        { "a name starting with a digit", "<1A/>" },
+        { "a tag without name", "< A/>" },
+    };
+
+    for (auto& [name, text] : cases)
+    {
+        EXPECT_EQ (StateChunk::parseValue (text, 2), nullptr) << name;
+        EXPECT_FALSE (StateChunk::readRootAttributes (text, 2).has_value()) << name;
+    }
+
+    // Depth and size are the caller's.
+    EXPECT_NE (StateChunk::parseValue ("<A><B><C/></B></A>", 3), nullptr);
+    EXPECT_NE (StateChunk::parseValue ("<A a=\"1\" b=\"2\"><B/></A>", 2, 4), nullptr);
+    EXPECT_EQ (StateChunk::parseValue ("<A a=\"1\" b=\"2\"><B/><C/></A>", 2, 4), nullptr);
+}
+
+TEST (StateChunkReader, ChunkBytesThatAreNotWholeUtf8AreRefused)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+
+    const char* const cases[] = {
+        "<ALLSTATES velocity=\"-12\" searchstring=\"\xc3\"/>",          // a sequence cut short
+        "<ALLSTATES velocity=\"-12\" searchstring=\"\xc0\xaf\"/>",      // an overlong form
+        "<ALLSTATES velocity=\"-12\" searchstring=\"\xed\xa0\x80\"/>",  // a surrogate
+        "<ALLSTATES velocity=\"-12\" searchstring=\"\xf4\x90\x80\x80\"/>", // beyond Unicode
+        "<ALLSTATES velocity=\"-12\" searchstring=\"\xff\"/>",
+    };
+
+    for (auto* xml : cases)
+    {
+        const auto n = (int) std::strlen (xml);
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) StateChunk::magic);
+        out.writeInt (n);
+        out.write (xml, (size_t) n);
+        out.writeByte (0);
+        restore (*p, out.getMemoryBlock());
+        EXPECT_EQ (p->volumeDb, 0.0) << xml;
+    }
+
+    // Whole UTF-8 outside the ASCII range is taken as it stands.
+    const juce::String text (juce::CharPointer_UTF8 ("<ALLSTATES searchstring=\"caf\xc3\xa9 \xf0\x9f\xa5\x81\"/>"));
+    restore (*p, chunkWith (StateChunk::magic, (juce::int32) text.getNumBytesAsUTF8(), text));
+    EXPECT_EQ (p->searchString, juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xf0\x9f\xa5\x81")));
+}
+
+TEST (StateChunkReader, NumbersAreReadLikeTheFrameworkReadsThemWithinTheirRange)
+{
+    struct IntCase { const char* text; int expected; };
+    const IntCase ints[] = {
+        { "60", 60 }, { "  48", 48 }, { "-5", -5 }, { "12abc", 12 }, { "7.9", 7 }, { "", 0 }, { "x", 0 },
+        { "2147483647", 2147483647 }, { "-500", -1 },
+        // Beyond the integers: the fallback, never a wrapped value.
+        { "2147483648", -1 }, { "-2147483648", -1 }, { "99999999999999999999", -1 },
+    };
+
+    for (auto& c : ints)
+        EXPECT_EQ (StateChunk::readInt (c.text, -1, -100, std::numeric_limits<int>::max()), c.expected) << c.text;
+
+    EXPECT_EQ (StateChunk::readInt ("128", 60, 0, 127), 60);
+    EXPECT_EQ (StateChunk::readInt ("127", 60, 0, 127), 127);
+
+    struct DoubleCase { const char* text; double expected; };
+    const DoubleCase doubles[] = {
+        { "0.5", 0.5 }, { "-6", -6.0 }, { "1e3", 1000.0 }, { "nan", 9.0 }, { "inf", 9.0 }, { "-inf", 9.0 },
+        { "1e999", 9.0 }, { "", 0.0 }, { "0.10000000000000000555", 0.1 },
+    };
+
+    for (auto& c : doubles)
+        EXPECT_EQ (StateChunk::readDouble (c.text, 9.0, -1.0e6, 1.0e6), c.expected) << c.text;
+
+    EXPECT_EQ (StateChunk::readDouble ("-0.5", 0.0, 0.0, 10.0), 0.0);
+
+    for (auto* yes : { "1", "true", "T", " yes", "Y" })
+        EXPECT_TRUE (StateChunk::readBool (yes)) << yes;
+
+    for (auto* no : { "0", "", "false", "n", " 2" })
+        EXPECT_FALSE (StateChunk::readBool (no)) << no;
+}
+
+TEST (StateChunkReader, AFileTreesOpennessReadsBackWithTheDefaults)
+{
+    juce::XmlElement root ("OPEN");
+    root.setAttribute ("id", "/");
+    auto* level = &root;
+
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        level = level->createNewChildElement ("OPEN");
+        level->setAttribute ("id", "folder " + juce::String (depth) + " & \"more\"");
+    }
+
+    root.createNewChildElement ("SELECTED")->setAttribute ("id", "/x");
+    const auto text = root.toString (juce::XmlElement::TextFormat().singleLine());
+
+    auto parsed = StateChunk::parseValue (text);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_TRUE (parsed->isEquivalentTo (&root, false));
+
+    // Nesting beyond any real library is refused before the framework sees it.
+    juce::String deep;
+
+    for (int i = 0; i <= StateChunk::opennessDepth; ++i)
+        deep << "<OPEN id=\"a\">";
+
+    for (int i = 0; i <= StateChunk::opennessDepth; ++i)
+        deep << "</OPEN>";
+
+    EXPECT_EQ (StateChunk::parseValue (deep), nullptr);
+}

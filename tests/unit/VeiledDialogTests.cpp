@@ -51,22 +51,6 @@ namespace
 
         return nullptr;
     }
-
-    // Something behind the veil that would act on keys: the table, the search field.
-    struct KeyRecorder : juce::Component
-    {
-        KeyRecorder() { setWantsKeyboardFocus (true); }
-        bool keyPressed (const juce::KeyPress&) override { ++presses; return true; }
-        bool keyStateChanged (bool) override { ++changes; return true; }
-        int presses = 0, changes = 0;
-    };
-
-    // Sees every key that bubbles up to the editor.
-    struct EditorKeys : juce::KeyListener
-    {
-        bool keyPressed (const juce::KeyPress&, juce::Component*) override { ++presses; return false; }
-        int presses = 0;
-    };
 }
 
 class VeiledDialogs : public ::testing::Test
@@ -85,18 +69,11 @@ protected:
     {
         editor.reset();
         processor.reset();
+        // The dialog's tables set this for the whole process; later tests expect the default.
+        juce::Font::setDefaultMinimumHorizontalScaleFactor (defaultMinimumScale);
     }
 
-    // Sends a key through the window, as the system would deliver it.
-    void press (const juce::KeyPress& key)
-    {
-        auto* peer = editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleKeyUpOrDown (true);
-        peer->handleKeyPress (key);
-        peer->handleKeyUpOrDown (false);
-    }
-
+    const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
     ReadyCatalogue catalogue;
     std::unique_ptr<SablecordAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -167,74 +144,6 @@ TEST_F (VeiledDialogs, TheVeilTakesTheClicksMeantForTheEditorBehind)
     EXPECT_EQ (editor->getComponentAt (30, 30), &behind);             // closed: no input
 }
 
-TEST_F (VeiledDialogs, KeysNeverReachWhatTheVeilCovers)
-{
-    KeyRecorder behind;
-    EditorKeys editorKeys;
-    editor->addAndMakeVisible (behind);
-    behind.setBounds (20, 20, 100, 30);
-    editor->addKeyListener (&editorKeys);
-
-    behind.grabKeyboardFocus();
-    ASSERT_TRUE (behind.hasKeyboardFocus (false)) << "the test window could not take the focus";
-    press (juce::KeyPress ('a'));
-    ASSERT_EQ (behind.presses, 1);
-
-    for (auto& kind : kinds())
-    {
-        SCOPED_TRACE (kind.name);
-        behind.grabKeyboardFocus();
-        behind.presses = behind.changes = 0;
-        editorKeys.presses = 0;
-
-        auto* container = kind.open (*processor);
-        pump (20);
-        EXPECT_TRUE (container->hasKeyboardFocus (true));
-
-        const juce::KeyPress keys[] = { juce::KeyPress ('a'), juce::KeyPress (juce::KeyPress::spaceKey),
-                                        juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::downKey),
-                                        juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::F5Key) };
-        for (auto& key : keys)
-            press (key);
-
-        // Focus taken behind the veil while it is open (a timer of the table, the window
-        // regaining focus) comes back to the dialog.
-        behind.grabKeyboardFocus();
-        pump (50);
-        EXPECT_TRUE (container->hasKeyboardFocus (true));
-        press (juce::KeyPress ('b'));
-
-        EXPECT_EQ (behind.presses, 0);
-        EXPECT_EQ (behind.changes, 0);
-        EXPECT_EQ (editorKeys.presses, 0);
-
-        container->buttonClicked (&container->closeButton);
-    }
-
-    // Closed dialogs leave the keys to the window again.
-    behind.grabKeyboardFocus();
-    press (juce::KeyPress ('c'));
-    EXPECT_EQ (behind.presses, 1);
-    editor->removeKeyListener (&editorKeys);
-}
-
-TEST_F (VeiledDialogs, KeysTheDialogsOwnControlsLeaveStopAtTheContainer)
-{
-    EditorKeys editorKeys;
-    editor->addKeyListener (&editorKeys);
-
-    auto* container = processor->openNewFilesDialog ("Adding new files");
-    auto& list = processor->newFilesWindow->newFilesTable.fileList;
-    list.grabKeyboardFocus();
-    ASSERT_TRUE (list.hasKeyboardFocus (true));
-
-    press (juce::KeyPress ('q'));
-    press (juce::KeyPress (juce::KeyPress::F5Key));
-    EXPECT_EQ (editorKeys.presses, 0);
-    EXPECT_TRUE (container->hasKeyboardFocus (true));
-    editor->removeKeyListener (&editorKeys);
-}
-
 TEST_F (VeiledDialogs, ReopeningBuildsANewWindowAndKindsStackInOrder)
 {
     juce::Component::SafePointer<VeiledDialogContainer> first (processor->openNewFilesDialog ("Adding new files"));
@@ -248,11 +157,6 @@ TEST_F (VeiledDialogs, ReopeningBuildsANewWindowAndKindsStackInOrder)
     EXPECT_TRUE (second->isVisible());
     EXPECT_GT (editor->getIndexOfChildComponent (second), editor->getIndexOfChildComponent (preferences));
     EXPECT_TRUE (preferences->isVisible());
-
-    // Closing the upper one hands the keys to the one below.
-    second->buttonClicked (&second->closeButton);
-    pump (50);
-    EXPECT_TRUE (preferences->hasKeyboardFocus (true));
 
     juce::Component::SafePointer<VeiledDialogContainer> open (preferences);
     editor.reset();

@@ -1,0 +1,58 @@
+#include "core/SearchingFileThread.h"
+#include "core/PluginProcessor.h"
+#include "catalogue/MissingFileSearch.h"
+#include "platform/FolderChooser.h"
+
+SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAudioProcessor* p,
+                                          const juce::String& path)
+    : myThreadWithProgressBar (title, p), missingFilePath (path)
+{
+    processor->searchFileResult = "00";
+
+    auto startFolder = juce::File::isAbsolutePath (path) ? juce::File (path).getParentDirectory() : juce::File();
+    folder = platform::FolderChooser::current().chooseFolder ("Searching file...", startFolder);
+    folderChosen = (folder != juce::File());
+
+    if (! folderChosen)
+        processor->searchFileResult = "1";
+}
+
+SearchingFileThread::~SearchingFileThread()
+{
+    signalThreadShouldExit();
+    stopThread (stopTimeoutMs);
+    finish();
+}
+
+void SearchingFileThread::run()
+{
+    progress = 0.5;
+
+    if (folderChosen)
+    {
+        auto found = MissingFileSearch::findFirst (folder, MissingFileSearch::nameOf (missingFilePath),
+                                                   [this] { return threadShouldExit(); });
+
+        if (threadShouldExit())
+            return;
+
+        result = found != juce::File() ? found.getFullPathName() : "00" + folder.getFullPathName();
+        done = true;
+    }
+
+    progress = 1.0;
+}
+
+void SearchingFileThread::threadComplete (bool)
+{
+    finish();
+}
+
+void SearchingFileThread::finish()
+{
+    if (finished || ! done)
+        return;
+
+    finished = true;
+    processor->searchFileResult = result;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ThreadWithProgressBar.h"
+
+// Looks for one missing catalogue file, by its name, in a folder the user picks and all
+// folders below it. The folder is asked for in the constructor (through the platform's
+// folder chooser, a modal loop: callers keep what they need in locals and SafePointers),
+// once the overlay covers the editor; the walk runs on the job thread.
+//
+// SablecordAudioProcessor::searchFileResult, read by the caller after the job: "1" when the
+// choice was cancelled, "00" + the chosen folder's path when no file of that name is there,
+// otherwise the full path of the first file found. It is written on the message thread (the
+// constructor, then the completion).
+class SearchingFileThread : public myThreadWithProgressBar
+{
+public:
+    SearchingFileThread (const juce::String& title, SablecordAudioProcessor* processor,
+                         const juce::String& missingFilePath);
+    ~SearchingFileThread() override;
+
+    void run() override;
+    void threadComplete (bool cancelled) override;
+
+    const juce::String missingFilePath;
+    bool folderChosen = false;
+
+private:
+    void finish();
+
+    juce::File folder;
+    juce::String result; // written on the job thread, handed over in finish()
+    std::atomic<bool> done { false };
+    bool finished = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchingFileThread)
+};

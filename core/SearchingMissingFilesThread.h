@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/ThreadWithProgressBar.h"
+
+// "Select Folder" of the missing-files finder: asks for a folder (in the constructor, once the
+// overlay covers the editor, through the platform's folder chooser: a modal loop), then, on the job thread, walks it once to find a file of the
+// same name (ignoring case) for every MissingFileRow still missing, and stores the found
+// paths in the catalogue file in one transaction.
+//
+// The rows are changed on the message thread when the job completes (or, for a job deleted
+// before its completion ran, in the destructor): each stored row of missingFiles becomes
+// [found path, "found", "1", id], allRows takes the found path as full_path, and
+// tableNeedsRefresh is set. A found file the catalogue did not take stays missing, with one
+// alert. The finder refreshes its table and label afterwards from missingFiles.
+class SearchingMissingFilesThread : public myThreadWithProgressBar
+{
+public:
+    SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* processor);
+    ~SearchingMissingFilesThread() override;
+
+    void run() override;
+    void threadComplete (bool cancelled) override;
+
+    bool folderChosen = false;
+
+    // After the job: whether any row was searched, and how many were found and stored.
+    bool searched() const noexcept { return searchedRows > 0 && finished; }
+    int foundCount() const noexcept { return storedCount; }
+
+private:
+    void finish();
+
+    juce::String databaseFile;
+    juce::File folder;
+    // The rows still missing when the job was made: their place in missingFiles, id and path.
+    juce::Array<int> rowIndexes;
+    juce::StringArray ids, paths;
+    // Filled on the job thread.
+    juce::StringArray foundPaths;
+    std::vector<bool> stored;
+    std::atomic<bool> done { false };
+    bool finished = false;
+    int searchedRows = 0;
+    int storedCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchingMissingFilesThread)
+};

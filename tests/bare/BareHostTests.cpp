@@ -1,0 +1,231 @@
+// The plug-in in a host under a bare X server (no window manager), in a process that keeps
+// Xlib's default error handler, which ends the process on any X error: what a plug-in scanner
+// under Xvfb is. Each case runs its own fresh Xvfb and its host in a child process (the framework
+// cannot be unloaded, and a fresh server has none of the window-manager atoms a toolkit creates).
+
+#include <gtest/gtest.h>
+#include "host/VstHost.h"
+#include "host/HostFixtures.h"
+#include "host/HostWindows.h"
+
+#include <X11/Xlib.h>
+#include <fontconfig/fontconfig.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using testhost::VstHost;
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    const std::string fontAlert = "Larkspindleton uses \"Arial Unicode MS\" font";
+
+    // An Xvfb of our own on a free display, named in DISPLAY for the life of the object.
+    struct FreshXServer
+    {
+        FreshXServer()
+        {
+            int fds[2];
+
+            if (pipe (fds) != 0)
+                return;
+
+            const auto fd = std::to_string (fds[1]);
+            const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp", nullptr };
+
+            if (posix_spawnp (&pid, "Xvfb", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
+                pid = 0;
+
+            close (fds[1]);
+            std::string number;
+            pollfd p { fds[0], POLLIN, 0 };
+
+            while (pid != 0 && poll (&p, 1, 10000) > 0)
+            {
+                char c;
+
+                if (read (fds[0], &c, 1) != 1 || c == '\n')
+                    break;
+
+                number += c;
+            }
+
+            close (fds[0]);
+
+            if (! number.empty())
+                setenv ("DISPLAY", (":" + number).c_str(), 1);
+        }
+
+        ~FreshXServer()
+        {
+            if (pid != 0)
+            {
+                kill (pid, SIGTERM);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+
+        bool running() const { return pid != 0 && std::getenv ("DISPLAY") != nullptr; }
+
+        pid_t pid = 0;
+    };
+
+    bool fontInstalled (const char* family)
+    {
+        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
+        auto* fonts = FcFontList (nullptr, pattern, properties);
+        const bool found = fonts != nullptr && fonts->nfont > 0;
+
+        if (fonts != nullptr)
+            FcFontSetDestroy (fonts);
+
+        FcObjectSetDestroy (properties);
+        FcPatternDestroy (pattern);
+        return found;
+    }
+
+    int shownWindows()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        int n = 0;
+
+        for (auto& w : testhost::topLevelWindows (display))
+            n += w.mapped ? 1 : 0;
+
+        XCloseDisplay (display);
+        return n;
+    }
+
+    // In the child: a failed check ends it with a message and code 3.
+    void check (bool condition, const char* what)
+    {
+        if (! condition)
+        {
+            std::fprintf (stderr, "failed: %s\n", what);
+            std::fflush (stderr);
+            std::_Exit (3);
+        }
+    }
+
+    void scanLikeAPluginScanner()
+    {
+        testhost::HostSettings settings;
+        settings.useFreshCatalogue();
+
+        {
+            VstHost host;
+            check (host.effect != nullptr, "the plug-in is constructed");
+            host.open();
+            check (host.stringFrom (effGetEffectName) == "Larkspindleton", "its name");
+            check (host.stringFrom (effGetVendorString) == "Fenwrightloom", "its vendor");
+            check (host.effect->flags == 0x131, "it offers an editor");
+
+            ERect* rect = nullptr;
+            host.dispatch (effEditGetRect, 0, 0, &rect);
+            check (rect != nullptr && rect->right > rect->left, "the editor's size");
+
+            std::this_thread::sleep_for (200ms); // the framework's own message thread runs meanwhile
+            check (shownWindows() == 0, "no window shown by construction or the questions");
+        }
+
+        std::_Exit (0);
+    }
+
+    void openTheEditorLikeAToolkitHost()
+    {
+        // A toolkit host has its connection up (and the window-manager atoms interned) before it
+        // loads plug-ins, and keeps it.
+        auto* display = XOpenDisplay (nullptr);
+        check (display != nullptr, "the host's display");
+
+        for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
+                            "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
+            XInternAtom (display, atom, False);
+
+        testhost::HostSettings settings;
+        settings.useFreshCatalogue();
+        const bool alertExpected = ! fontInstalled ("Arial Unicode MS");
+
+        {
+            VstHost host;
+            host.open();
+            std::this_thread::sleep_for (200ms);
+            check (testhost::countShownWindows (display, "") == 0, "no window shown by construction");
+
+            const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
+            XMapWindow (display, parent);
+            XFlush (display);
+
+            auto idleFor = [&host] (std::chrono::milliseconds time)
+            {
+                for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+                {
+                    host.dispatch (effEditIdle);
+                    std::this_thread::sleep_for (10ms);
+                }
+            };
+
+            for (int round = 0; round < 2; ++round)
+            {
+                check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
+                idleFor (1000ms);
+
+                const int expected = alertExpected && round == 0 ? 1 : 0;
+                check (testhost::countShownWindows (display, fontAlert) == expected,
+                       round == 0 ? "the font alert at the first opening" : "no font alert at the second opening");
+
+                // Like a user: the alert is closed before the editor.
+                testhost::closeWindows (display, fontAlert);
+                idleFor (300ms);
+                check (testhost::countShownWindows (display, fontAlert) == 0, "the alert closes");
+                host.dispatch (effEditClose);
+            }
+
+            XDestroyWindow (display, parent);
+        }
+
+        std::_Exit (0);
+    }
+}
+
+TEST (BareXServer, AScanBuildsNoWindowAndTheHostSurvives)
+{
+    FreshXServer server;
+
+    if (! server.running())
+        GTEST_SKIP() << "needs Xvfb";
+
+    EXPECT_EXIT (scanLikeAPluginScanner(), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (BareXServer, TheFontAlertAppearsOnceWhenTheHostDrivesTheEditor)
+{
+    FreshXServer server;
+
+    if (! server.running())
+        GTEST_SKIP() << "needs Xvfb";
+
+    EXPECT_EXIT (openTheEditorLikeAToolkitHost(), ::testing::ExitedWithCode (0), "");
+}
+
+int main (int argc, char** argv)
+{
+    // No X error handler: the default one ends the process on any error, as in a scanner.
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

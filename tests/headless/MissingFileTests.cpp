@@ -1,0 +1,275 @@
+#include "headless/CatalogueFixture.h"
+#include "catalogue/MissingFileSearch.h"
+#include "core/CollectingMissingFilesThread.h"
+#include "core/SearchingFileThread.h"
+#include "core/SearchingMissingFilesThread.h"
+#include "support/ScriptedFolderChooser.h"
+
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace
+{
+    juce::File touch (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("x");
+        return file;
+    }
+}
+
+//==============================================================================
+class NameSearch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto* name : { "kick.wav", "Loop.wav", "120bpm.wav", "a.wav", "b.wav", "xkick.wav" })
+            touch (root.file ("plain").getChildFile (name));
+    }
+
+    juce::File find (const juce::String& name) { return MissingFileSearch::findFirst (root.folder, name); }
+
+    TempFolder root;
+};
+
+TEST_F (NameSearch, NamesAreLiteralAndIgnoreCase)
+{
+    // Read as patterns these would match files of other names.
+    for (auto* name : { "k*.wav", "*.wav", "?ick.wav", "Loop, 120bpm.wav", "a;b.wav", "a.wav;b.wav", "kick.wav,Loop.wav", "" })
+        EXPECT_EQ (find (name), juce::File()) << name;
+
+    auto deep = touch (root.file ("x").getChildFile ("y").getChildFile ("KICK.WAV"));
+    root.file ("plain").getChildFile ("kick.wav").deleteFile();
+    EXPECT_EQ (find ("kick.wav"), deep);
+
+    for (auto* name : { "k*.wav", "Loop, 120bpm.wav", "a;b.wav" })
+    {
+        auto literal = touch (root.file ("literal").getChildFile (name));
+        EXPECT_EQ (find (name), literal) << name;
+        EXPECT_EQ (find (juce::String (name).toUpperCase()), literal) << name;
+    }
+
+    // Trash is not searched.
+    touch (root.file (".Trash-0").getChildFile ("files").getChildFile ("gone.wav"));
+    EXPECT_EQ (find ("gone.wav"), juce::File());
+}
+
+TEST_F (NameSearch, ManyNamesAreFoundInOneWalkThatEndsOnLinkLoops)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto name = "n" + juce::String (i) + ".wav";
+        names.add (name.toUpperCase());
+
+        if (i % 2 == 0)
+            touch (root.file ("d" + juce::String (i % 5)).getChildFile ("e").getChildFile (name));
+    }
+
+    ASSERT_EQ (symlink (root.folder.getFullPathName().toRawUTF8(), root.file ("d1").getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+
+    int entriesAsked = 0;
+    auto index = MissingFileSearch::indexNames (root.folder, names, [&] { ++entriesAsked; return false; });
+
+    EXPECT_EQ (index.size(), 20u);
+
+    for (int i = 0; i < 40; i += 2)
+    {
+        auto found = index.find (MissingFileSearch::nameKey ("N" + juce::String (i) + ".WAV"));
+        ASSERT_NE (found, index.end()) << i;
+        EXPECT_EQ (found->second.getFileName(), "n" + juce::String (i) + ".wav");
+    }
+
+    // One walk asks once per entry: 6 + 20 files, 11 folders and a link, not 40 times that.
+    EXPECT_GT (entriesAsked, 20);
+    EXPECT_LT (entriesAsked, 80);
+}
+
+//==============================================================================
+// Catalogue rows whose files exist, went missing or became folders.
+class MissingFiles : public CatalogueFixture
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueFixture::SetUp();
+
+        touch (disk.file ("here.wav"));
+        disk.file ("folder.wav").createDirectory();
+
+        addRow ("1", disk.file ("here.wav").getFullPathName());
+        addRow ("2", disk.file ("kick.wav").getFullPathName());
+        addRow ("3", disk.file ("folder.wav").getFullPathName());
+        addRow ("4", disk.file ("hat.wav").getFullPathName());
+        exec ("INSERT INTO mainTable (id,file_name,full_path) VALUES (6,'none','')");
+        addRow ("7", disk.file ("old").getChildFile ("hat.wav").getFullPathName());
+        addRow ("8", disk.file ("snare.wav").getFullPathName());
+        load();
+    }
+
+    juce::String path (const juce::String& name) { return disk.file (name).getFullPathName(); }
+
+    juce::StringArray listed()
+    {
+        juce::StringArray rows;
+
+        for (auto* row : processor->missingFiles)
+            rows.add (row->joinIntoString ("|"));
+
+        return rows;
+    }
+
+    void collect()
+    {
+        CollectingMissingFilesThread job ("Searching, please wait...", processor.get());
+        EXPECT_TRUE (job.runThread());
+    }
+
+    TempFolder disk;
+};
+
+TEST_F (MissingFiles, CollectingListsEachMissingFileOnce)
+{
+    auto expected = texts ({ path ("kick.wav") + "|missing|0|2", path ("folder.wav") + "|missing|0|3",
+                             path ("hat.wav") + "|missing|0|4", "|missing|0|6",
+                             disk.file ("old").getChildFile ("hat.wav").getFullPathName() + "|missing|0|7",
+                             path ("snare.wav") + "|missing|0|8" });
+
+    {
+        CollectingMissingFilesThread job ("Searching, please wait...", processor.get());
+        auto started = juce::Time::getMillisecondCounter();
+        job.launchThread();
+        waitForThreadEnd (job);
+        EXPECT_GE (juce::Time::getMillisecondCounter() - started, 900u); // the overlay stays a second
+        EXPECT_TRUE (processor->missingFiles.isEmpty());                 // handed over on the message thread
+        job.timerCallback();
+    }
+
+    EXPECT_EQ (listed(), expected);
+
+    collect();
+    EXPECT_EQ (listed(), expected);
+
+    processor->allRows.clear();
+    collect();
+    EXPECT_TRUE (listed().isEmpty());
+}
+
+TEST_F (MissingFiles, SearchingOneFile)
+{
+    ScriptedFolderChooser chooser;
+    auto missing = path ("kick.wav");
+
+    struct Case { std::function<void()> arrange; juce::File answer; juce::String result; } cases[] = {
+        { [] {}, juce::File(), "1" },
+        { [] {}, disk.file ("backup"), "00" + path ("backup") },
+        { [&] { touch (disk.file ("backup").getChildFile ("a").getChildFile ("b").getChildFile ("KICK.WAV")); },
+          disk.file ("backup"), disk.file ("backup").getChildFile ("a").getChildFile ("b").getChildFile ("KICK.WAV").getFullPathName() },
+    };
+
+    disk.file ("backup").createDirectory();
+
+    for (auto& c : cases)
+    {
+        c.arrange();
+        chooser.answers = { c.answer };
+        processor->searchFileResult = "stale";
+
+        SearchingFileThread job ("Searching, please wait...", processor.get(), missing);
+        EXPECT_EQ (job.folderChosen, c.answer != juce::File());
+        job.runThread();
+        EXPECT_EQ (processor->searchFileResult, c.result);
+    }
+
+    ASSERT_EQ (chooser.asked.size(), 3u);
+    EXPECT_EQ (chooser.asked[0].kind, "folder");
+    EXPECT_EQ (chooser.asked[0].title, "Searching file...");
+    EXPECT_EQ (chooser.asked[0].startFolder, disk.folder);
+}
+
+TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
+{
+    collect();
+    auto found = touch (disk.file ("moved").getChildFile ("deep").getChildFile ("KICK.wav"));
+    auto hat = touch (disk.file ("moved").getChildFile ("hat.wav"));
+    ASSERT_EQ (symlink (disk.file ("moved").getFullPathName().toRawUTF8(),
+                        disk.file ("moved").getChildFile ("deep").getChildFile ("again").getFullPathName().toRawUTF8()), 0);
+
+    ScriptedFolderChooser chooser; // no answer: cancelled
+
+    {
+        SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get());
+        cancelled.runThread();
+        EXPECT_FALSE (cancelled.searched());
+    }
+
+    ASSERT_EQ (chooser.asked.size(), 1u);
+    EXPECT_EQ (chooser.asked[0].title, "Selecting folder...");
+    EXPECT_EQ (chooser.asked[0].startFolder, juce::File());
+    processor->tableNeedsRefresh = false;
+    chooser.answers = { disk.file ("moved") };
+
+    {
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        job.launchThread();
+        waitForThreadEnd (job);
+
+        // Stored on the job thread; the rows change when it completes.
+        EXPECT_EQ (query ("SELECT full_path FROM mainTable WHERE id=2").front()[0], found.getFullPathName());
+        EXPECT_EQ ((*processor->allRows[1])[2], path ("kick.wav"));
+        EXPECT_EQ ((*processor->missingFiles[0])[1], "missing");
+
+        job.timerCallback();
+        EXPECT_TRUE (job.searched());
+        EXPECT_EQ (job.foundCount(), 3);
+    }
+
+    auto expected = texts ({ found.getFullPathName() + "|found|1|2", path ("folder.wav") + "|missing|0|3",
+                             hat.getFullPathName() + "|found|1|4", "|missing|0|6",
+                             hat.getFullPathName() + "|found|1|7", path ("snare.wav") + "|missing|0|8" });
+    EXPECT_EQ (listed(), expected);
+    EXPECT_EQ (query ("SELECT full_path FROM mainTable WHERE id IN (4,7)").front()[0], hat.getFullPathName());
+    EXPECT_EQ ((*processor->allRows[1])[2], found.getFullPathName());
+    EXPECT_EQ ((*processor->allRows[1])[1], "kick"); // the name stays
+    EXPECT_EQ ((*processor->allRows[3])[2], hat.getFullPathName());
+    EXPECT_EQ ((*processor->allRows[5])[2], hat.getFullPathName());
+    EXPECT_TRUE (processor->tableNeedsRefresh);
+
+    // A second search takes only the rows still missing; the found ones keep their file.
+    touch (disk.file ("later").getChildFile ("snare.wav"));
+    touch (disk.file ("later").getChildFile ("kick.wav"));
+    chooser.answers = { disk.file ("later") };
+
+    {
+        SearchingMissingFilesThread again ("Searching, please wait...", processor.get());
+        again.runThread();
+        EXPECT_EQ (again.foundCount(), 1);
+    }
+
+    EXPECT_EQ ((*processor->missingFiles[5])[0], disk.file ("later").getChildFile ("snare.wav").getFullPathName());
+    EXPECT_EQ ((*processor->missingFiles[0])[0], found.getFullPathName());
+    EXPECT_TRUE (alertTitles().isEmpty());
+}
+
+TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)
+{
+    collect();
+    touch (disk.file ("moved").getChildFile ("kick.wav"));
+    makeReadOnly();
+
+    ScriptedFolderChooser chooser;
+    chooser.answers = { disk.file ("moved") };
+
+    {
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        job.runThread();
+        EXPECT_EQ (job.foundCount(), 0);
+    }
+
+    EXPECT_EQ ((*processor->missingFiles[0])[1], "missing");
+    EXPECT_EQ ((*processor->allRows[1])[2], path ("kick.wav"));
+    EXPECT_EQ (alertTitles(), texts ({ "Cannot store changes" }));
+}

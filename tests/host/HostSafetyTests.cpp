@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include "host/HostFixtures.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// Loading the plug-in happens inside someone else's process: it must never close a descriptor
+// it did not open (the host's own file may have that number by then) and never start a child
+// process. A probe program loads it like a host, with a watch preloaded that notes both.
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    struct Report
+    {
+        bool watching = false;                  // the watch was loaded into the probe
+        std::vector<std::string> badCloses, children;
+    };
+
+    // Lines of the probe process itself (a child it started would write its own).
+    Report readReport (const fs::path& file, pid_t pid)
+    {
+        Report report;
+        std::ifstream in (file);
+        std::string line;
+
+        while (std::getline (in, line))
+        {
+            std::istringstream fields (line);
+            std::string event;
+            long linePid = 0;
+            fields >> event >> linePid;
+
+            if (linePid != (long) pid)
+                continue;
+
+            if (event == "watching")
+                report.watching = true;
+            else if (event == "bad-close")
+                report.badCloses.push_back (line);
+            else if (event == "child")
+                report.children.push_back (line);
+        }
+
+        return report;
+    }
+
+    std::string join (const std::vector<std::string>& lines)
+    {
+        std::string text;
+
+        for (auto& line : lines)
+            text += "\n  " + line;
+
+        return text;
+    }
+
+    // Waits for a child; false (after killing it) when it takes longer than the limit.
+    bool waitFor (pid_t pid, int& status, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                return false;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return true;
+    }
+
+    // A plain X server of our own: no window manager, no XSETTINGS manager.
+    struct ScratchXServer
+    {
+        ScratchXServer()
+        {
+            int numberPipe[2];
+
+            if (pipe2 (numberPipe, O_CLOEXEC) != 0)
+                return;
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, numberPipe[1], 3);
+            posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+            const char* args[] = { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24", nullptr };
+
+            if (posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (args), environ) != 0)
+                pid = 0;
+
+            posix_spawn_file_actions_destroy (&actions);
+            close (numberPipe[1]);
+
+            // Xvfb writes its display number once it accepts connections.
+            pollfd ready { numberPipe[0], POLLIN, 0 };
+            std::string number;
+            char c = 0;
+
+            while (pid != 0 && poll (&ready, 1, 10000) > 0 && read (numberPipe[0], &c, 1) == 1 && c != '\n')
+                number += c;
+
+            close (numberPipe[0]);
+
+            if (! number.empty())
+                name = ":" + number;
+        }
+
+        ~ScratchXServer()
+        {
+            if (pid != 0)
+            {
+                kill (pid, SIGTERM);
+                int status = 0;
+                waitFor (pid, status, std::chrono::seconds (10));
+            }
+        }
+
+        pid_t pid = 0;
+        std::string name;
+    };
+
+    struct ProbeRun
+    {
+        bool finished = false;
+        int exitCode = -1;
+        Report report;
+    };
+
+    // Runs the probe with the watch preloaded. An empty display name means no display at all.
+    ProbeRun runProbe (const std::string& mode, const std::string& display, const fs::path& configHome)
+    {
+        const auto reportFile = configHome / "watch-report";
+        std::vector<std::string> variables;
+        std::string sanitizerOptions;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const std::string variable = *e;
+            const auto name = variable.substr (0, variable.find ('='));
+
+            if (name == "ASAN_OPTIONS")
+                sanitizerOptions = variable.substr (name.size() + 1) + ":";
+            else if (name != "DISPLAY" && name != "LD_PRELOAD" && name != "XDG_CONFIG_HOME" && name != "LARK_WATCH_REPORT")
+                variables.push_back (variable);
+        }
+
+        variables.push_back ("LD_PRELOAD=" LARK_PROCESS_WATCH_PATH);
+        variables.push_back ("LARK_WATCH_REPORT=" + reportFile.string());
+        variables.push_back ("XDG_CONFIG_HOME=" + configHome.string());
+        // An address-sanitized probe would refuse to start with the watch loaded before its runtime.
+        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "verify_asan_link_order=0");
+
+        if (! display.empty())
+            variables.push_back ("DISPLAY=" + display);
+
+        std::vector<char*> envp;
+
+        for (auto& v : variables)
+            envp.push_back (v.data());
+
+        envp.push_back (nullptr);
+
+        std::string program = LARK_LOAD_PROBE_PATH;
+        std::string argument = mode;
+        char* args[] = { program.data(), argument.data(), nullptr };
+
+        ProbeRun run;
+        pid_t pid = 0;
+
+        if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, args, envp.data()) != 0)
+            return run;
+
+        int status = 0;
+        run.finished = waitFor (pid, status, std::chrono::seconds (120));
+        run.exitCode = run.finished && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.report = readReport (reportFile, pid);
+        return run;
+    }
+
+    void expectHarmlessLoad (const ProbeRun& run)
+    {
+        ASSERT_TRUE (run.finished) << "the probe did not finish";
+        EXPECT_EQ (run.exitCode, 0);
+        ASSERT_TRUE (run.report.watching) << "the watch was not loaded";
+        EXPECT_TRUE (run.report.badCloses.empty()) << "closed descriptors that were not open:" << join (run.report.badCloses);
+        EXPECT_TRUE (run.report.children.empty()) << "started child processes:" << join (run.report.children);
+    }
+}
+
+TEST (HostSafety, TheWatchSeesADoubleCloseAndAChildProcess)
+{
+    testhost::HostSettings settings;
+    const auto run = runProbe ("selftest", {}, settings.home);
+
+    ASSERT_TRUE (run.finished);
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.report.watching);
+    EXPECT_EQ (run.report.badCloses.size(), 1u) << join (run.report.badCloses);
+    EXPECT_EQ (run.report.children.size(), 1u) << join (run.report.children);
+}
+
+TEST (HostSafety, LoadingWithoutADisplayClosesNoForeignDescriptorAndStartsNoChild)
+{
+    testhost::HostSettings settings; // no catalogue chosen: a plug-in scanner's first load
+    expectHarmlessLoad (runProbe ("headless", {}, settings.home));
+}
+
+TEST (HostSafety, RunningOnADisplayWithoutXSettingsClosesNoForeignDescriptorAndStartsNoChild)
+{
+    ScratchXServer server;
+    ASSERT_FALSE (server.name.empty()) << "could not start Xvfb";
+
+    testhost::HostSettings settings;
+    settings.useFreshCatalogue();
+    expectHarmlessLoad (runProbe ("display", server.name, settings.home));
+}
