@@ -11,9 +11,6 @@ namespace
 {
     const juce::String favoritesName { "Favorites" };
 
-    // Openness documents nest one level per open folder; deeper ones are not restored.
-    constexpr int deepestOpenness = 256;
-
     // Only absolute paths name folders here: a caption or a stored text such as
     // "<not selected>" must never become a folder relative to the working directory.
     juce::File folderFrom (const juce::String& path)
@@ -396,7 +393,7 @@ void myFileTreeClass::timerCallback()
     if (restorePending && restoreTries < restoreTicks)
     {
         // The text may come from a host's project: our own reader, never the framework's parser.
-        if (auto state = StateChunk::parseValue (openness, deepestOpenness))
+        if (auto state = StateChunk::parseValue (openness))
         {
             fileTree.restoreOpennessState (*state, true);
             ++restoreTries;

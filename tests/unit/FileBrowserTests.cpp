@@ -172,17 +172,33 @@ protected:
         return found;
     }
 
+    // Opens a folder and waits for all its entries: the tree rebuilds a folder's items (and
+    // forgets their selection) each time more of its entries arrive.
     juce::TreeViewItem* openFolder (const juce::String& relativePath)
     {
         auto* folder = item (relativePath);
 
         if (folder != nullptr)
         {
+            const int expected = juce::File (samples.file (relativePath))
+                                     .findChildFiles (juce::File::findFilesAndDirectories, false, "*.wav;*")
+                                     .size() - countNonAudio (relativePath);
             folder->setOpen (true);
-            pumpUntil ([folder] { return folder->getNumSubItems() > 0; });
+            pumpUntil ([&] { auto* f = findItem (root(), samples.file (relativePath)); return f != nullptr && f->getNumSubItems() >= expected; });
+            folder = findItem (root(), samples.file (relativePath));
         }
 
         return folder;
+    }
+
+    int countNonAudio (const juce::String& relativePath)
+    {
+        int count = 0;
+
+        for (auto& f : samples.file (relativePath).findChildFiles (juce::File::findFiles, false))
+            count += f.hasFileExtension ("wav") ? 0 : 1;
+
+        return count;
     }
 
     void select (std::initializer_list<const char*> relativePaths)
@@ -479,10 +495,10 @@ TEST_F (FileBrowserTest, RescanRebuildsTheTreeOnlyAfterTheClickHandler)
     EXPECT_NE (findItem (root(), samples.file ("Kicks/kick.wav")), nullptr);
 
     // Once it has returned: read again from scratch, and the openness saved before comes back.
-    pump (50);
+    pumpUntil ([&] { return browser->restorePending; });
     EXPECT_TRUE (browser->restorePending);
     EXPECT_TRUE (browser->isTimerRunning());
-    pumpUntil ([&] { auto* kicks = findItem (root(), samples.file ("Kicks")); return kicks != nullptr && kicks->isOpen(); });
+    pumpUntil ([&] { auto* kicks = findItem (root(), samples.file ("Kicks")); return kicks != nullptr && kicks->isOpen() && kicks->getNumSubItems() == 3; });
     EXPECT_EQ (childNames (root()), juce::StringArray ({ "Kicks", "loop.wav", "Snares" }));
     EXPECT_EQ (childNames (item ("Kicks")), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV" }));
 }

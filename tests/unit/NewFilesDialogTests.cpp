@@ -412,8 +412,9 @@ TEST_F (NewFilesOverEditor, Screenshot)
         ASSERT_TRUE (png.writeImageToStream (shot, out));
     }
 
-    // The veil darkens the editor; the dialog's black ground and its frame show.
-    EXPECT_LT (shot.getPixelAt (20, 20).getBrightness(), 0.05f);
+    // The veil darkens the editor (its margin, clear of every panel); the dialog's black
+    // ground and its frame show.
+    EXPECT_LT (shot.getPixelAt (2, 400).getBrightness(), 0.05f);
     EXPECT_EQ (shot.getPixelAt (300, 300).getRed(), shot.getPixelAt (300, 300).getBlue());
     EXPECT_GT (shot.getPixelAt (250, 300).getBrightness(), 0.3f);
 }
