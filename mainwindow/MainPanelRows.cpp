@@ -191,7 +191,9 @@ void TableDemoComponent::timerCallback()
             proc.columnsChanged = false;
         }
 
+        // Until the kept ids are selected again, the table's selection points at old rows.
         keptSelectedIds = selectedCatalogueIds();
+        selectionHandlingEnabled = false;
         proc.rebuildVisibleRows();
         shownRowCount = proc.shownRows.size();
 
@@ -200,6 +202,7 @@ void TableDemoComponent::timerCallback()
         resized();
         table.updateContent();
         table.setVerticalPosition (scroll);
+        selectionHandlingEnabled = true;
 
         restoringSort = true;
         sortOrderChanged (sortColumnId, sortForwards);
