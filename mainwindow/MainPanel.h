@@ -2,6 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "mainwindow/FileDragSource.h"
 #include "mainwindow/SearchBar.h"
 
 #include <memory>
@@ -18,8 +19,8 @@ struct TableRowSorter;
 class TableDemoComponent : public juce::Component,
                            public juce::ComponentListener,
                            public juce::Button::Listener,
-                           public juce::DragAndDropContainer,
                            public juce::DragAndDropTarget,
+                           public FileDragSource,
                            public juce::FileDragAndDropTarget,
                            public juce::TableListBoxModel,
                            public juce::ChangeBroadcaster,
@@ -50,11 +51,42 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
-    // Dropping files in and dragging rows out are not handled yet.
-    bool isInterestedInDragSource (const SourceDetails&) override { return false; }
-    void itemDropped (const SourceDetails&) override {}
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    //==============================================================================
+    // Drops and drags (MainPanelDrops.cpp).
+    // Entries dragged from the file browser: the browser adds them once it hears of the drop.
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override { repaint(); }
+    void itemDragExit (const SourceDetails&) override { repaint(); }
+    void itemDragMove (const SourceDetails&) override {}
+    void itemDropped (const SourceDetails&) override;
+
+    // Files and folders from a file manager.
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override { repaint(); }
+    void fileDragExit (const juce::StringArray&) override { repaint(); }
+    void fileDragMove (const juce::StringArray&, int, int) override {}
+    void filesDropped (const juce::StringArray& paths, int, int) override;
+
+    // Selected rows dragged: the editor (the window's drag container) asks for the files only
+    // when the pointer leaves the plug-in's windows, so a drop back on the table stays internal.
+    juce::var getDragSourceDescription (const juce::SparseSet<int>&) override { return 11; }
+    juce::StringArray filesForExternalDrag (const SourceDetails&) override;
+    void dragOperationStarted (const SourceDetails&) override;
+
+    // What a drop of these paths adds: every enabled file below the dropped folders and the
+    // dropped files, each once, in drop order. A dropped file whose extension is not enabled
+    // refuses the whole drop: refused is set and extension names it ("" when it has none).
+    struct DroppedFiles
+    {
+        juce::Array<juce::File> files;
+        bool refused = false;
+        juce::String extension;
+    };
+
+    static DroppedFiles collectDroppedFiles (const juce::StringArray& paths, const juce::String& audioWildcard);
+    // A path's extension as the notice names it: from its last "." after the last "/", dot included.
+    static juce::String extensionOfPath (const juce::String& path);
+    static juce::String refusalMessage (const juce::String& extension);
 
     //==============================================================================
     // The table's rows (MainPanelRows.cpp)
@@ -154,6 +186,8 @@ private:
     void reselectKeptIds (bool selectionWasShown);
     juce::String rowText (int row, int columnIndex) const;
     juce::StringArray selectedCatalogueIds() const;
+    // The stored form of selected ids: each followed by ",".
+    static juce::String storedIdsText (const juce::StringArray& ids);
     void listenToKeyboardToggle();
 
     int keyboardItemSize = 0;

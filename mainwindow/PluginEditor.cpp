@@ -8,6 +8,7 @@
 #include "dialogs/MissingFilesWindow.h"
 #include "dialogs/NewFilesDialog.h"
 #include "dialogs/Preferences.h"
+#include "mainwindow/FileDragSource.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/StatusTooltip.h"
 
@@ -135,6 +136,30 @@ void SablecordProcessorEditor::resized()
 
     // Overlays follow the window at once, not only at the next paint.
     stretchOverlays();
+}
+
+bool SablecordProcessorEditor::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                                                    juce::StringArray& files, bool& canMoveFiles)
+{
+    // Copies only: the catalogue keeps pointing at the files.
+    canMoveFiles = false;
+
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        files = FileDragSource::externalDragList (source->filesForExternalDrag (details));
+
+    return ! files.isEmpty();
+}
+
+void SablecordProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        source->dragOperationStarted (details);
+}
+
+void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        source->dragOperationEnded (details);
 }
 
 void SablecordProcessorEditor::requestFontAlert()

@@ -31,6 +31,13 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+    // The window's drag container (see FileDragSource): a drag that leaves the plug-in's
+    // windows takes its source's files along as a copy; its start and end go to the source.
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&,
+                                               juce::StringArray& files, bool& canMoveFiles) override;
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+
     static constexpr int minimumWidth = 905, minimumHeight = 600;
     static constexpr int maximumWidth = 4000, maximumHeight = 2700;
     static constexpr int defaultWidth = 1100, defaultHeight = 700;

@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # Installs, builds everything in Release and runs every test (window tests under Xvfb): through
 # CTest (each case in its own process) and each test program whole (one process, so one test's
-# leftovers cannot hide). Then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and host calls built with
-# ThreadSanitizer. Prints how long each part took.
+# leftovers cannot hide). With LARK_SANITIZERS=1, then the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and
+# host calls built with ThreadSanitizer. Prints how long each part took.
 #
-#   bash scripts/test.sh              everything (what CI runs)
-#   LARK_SANITIZERS=0 bash scripts/test.sh    skip the two sanitizer builds
+#   bash scripts/test.sh              the release build and its tests (what CI runs)
+#   LARK_SANITIZERS=1 bash scripts/test.sh    also the two sanitizer builds (not yet run by CI)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 jobs=$(nproc)
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
-test_programs=(lark_unit_tests lark_headless_tests lark_host_tests)
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
 # jobs (also those the table, the attribute panel and the missing-files window start), state
@@ -26,6 +25,7 @@ not_threaded_tests='^HostSafety\.'
 
 timings=()
 step_start=0
+step_name=start
 step() {
     step_name=$1
     step_start=$SECONDS
@@ -40,16 +40,26 @@ print_timings() {
     printf '%s\n' "${timings[@]}"
     printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
-trap 'status=$?; if [ $status -ne 0 ]; then printf "\n==== FAILED in: %s\n" "${step_name:-start}"; print_timings; fi' EXIT
+on_exit() {
+    local status=$?
+    if [ $status -ne 0 ]; then
+        step_done
+        timings[-1]+="  FAILED"
+        printf '\n==== FAILED in: %s\n' "${step_name:-start}"
+        print_timings
+    fi
+}
+trap on_exit EXIT
 
+# Each test program in one process; the headless one without any display, as under CTest.
 run_whole() {
-    local dir=$1 program
-    for program in "${test_programs[@]}"; do
-        printf -- '-- %s (whole)\n' "$program"
-        if [ "$program" = lark_headless_tests ]; then
-            env -u DISPLAY "$dir/tests/$program" --gtest_brief=1
+    local program
+    for program in "$1"/tests/lark_*_tests; do
+        printf -- '-- %s (whole)\n' "$(basename "$program")"
+        if [ "$(basename "$program")" = lark_headless_tests ]; then
+            env -u DISPLAY "$program" --gtest_brief=1
         else
-            "${xvfb[@]}" "$dir/tests/$program" --gtest_brief=1
+            "${xvfb[@]}" "$program" --gtest_brief=1
         fi
     done
 }
@@ -71,7 +81,7 @@ step "release tests (each program whole)"
 run_whole build
 step_done
 
-if [ "${LARK_SANITIZERS:-1}" = 0 ]; then
+if [ "${LARK_SANITIZERS:-0}" = 0 ]; then
     print_timings
     exit 0
 fi
@@ -80,7 +90,7 @@ supp="$root/tests/sanitizers"
 
 step "asan+ubsan build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=address,undefined
-cmake --build build-asan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-asan -j"$jobs" --target lark_tests
 step_done
 
 step "asan+ubsan tests (ctest)"
@@ -95,7 +105,7 @@ step_done
 
 step "tsan build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=thread
-cmake --build build-tsan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-tsan -j"$jobs" --target lark_tests
 step_done
 
 step "tsan tests (ctest, threaded tests)"

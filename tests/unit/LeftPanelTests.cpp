@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/PluginProcessor.h"
+#include "dialogs/FileBrowser.h"
 #include "mainwindow/HorizontalResizerBar.h"
 #include "mainwindow/LeftTabs.h"
 #include "mainwindow/LookAndFeel.h"
@@ -87,7 +88,7 @@ TEST_F (LeftTabsTest, OpensOnTheStoredTabAndStoresTheCurrentOneOnClosing)
         EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
         ASSERT_EQ (tabs.getNumTabs(), 2);
         EXPECT_EQ (tabs.getTabNames(), texts ({ "BROWSER", "FILTERS" }));
-        EXPECT_EQ (tabs.getTabContentComponent (0)->getName(), "BROWSER");
+        EXPECT_NE (dynamic_cast<myFileTreeClass*> (tabs.getTabContentComponent (0)), nullptr);
         EXPECT_EQ (tabs.getTabContentComponent (1)->getName(), "FILTERS");
 
         // Bar along the top, content from y 26 without a border.
