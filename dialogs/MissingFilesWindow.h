@@ -1,20 +1,22 @@
 #pragma once
 
+#include "dialogs/SearchFilesTable.h"
 #include "dialogs/VeiledDialogContainer.h"
 
 class SablecordAudioProcessor;
 
-// The missing-files search dialog over the editor.
+// The missing-files search dialog over the editor. The title ("Search all missing files")
+// is not shown.
 class SearchFiles_Container_Class : public VeiledDialogContainer
 {
 public:
     SearchFiles_Container_Class (const juce::String& title, SablecordAudioProcessor* processor);
 
-    static constexpr int windowWidth = 800, windowHeight = 400;
+    static constexpr int windowWidth = SearchFilesTableClass::windowWidth;
+    static constexpr int windowHeight = SearchFilesTableClass::windowHeight;
 
     SablecordAudioProcessor* processor;
-    // The search's window; empty until the search itself exists.
-    juce::Component searchFilesWindow;
+    SearchFilesTableClass searchFilesTable;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchFiles_Container_Class)

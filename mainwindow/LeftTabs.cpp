@@ -1,6 +1,7 @@
 #include "mainwindow/LeftTabs.h"
 #include "core/PluginProcessor.h"
 #include "dialogs/FileBrowser.h"
+#include "mainwindow/FilterPanel.h"
 #include "mainwindow/LookAndFeel.h"
 
 myTabbedComponent::myTabbedComponent (SablecordAudioProcessor* p)
@@ -9,9 +10,8 @@ myTabbedComponent::myTabbedComponent (SablecordAudioProcessor* p)
     // With the outline of 1 the bar sits at the top edge and the content at y 26, borderless.
     setIndent (-1);
 
-    // The filter panel takes its place when it exists.
     addTab ("BROWSER", juce::Colours::transparentBlack, new myFileTreeClass (processor), true, 0);
-    addTab ("FILTERS", juce::Colours::transparentBlack, new juce::Component ("FILTERS"), true, 1);
+    addTab ("FILTERS", juce::Colours::transparentBlack, new myFilterAttributesClass (processor), true, 1);
 
     setCurrentTabIndex (tabToOpen (processor->selectedTab.load(), getNumTabs()));
     setTabBarDepth (27);

@@ -1,4 +1,5 @@
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/AttributePanel.h"
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
 #include "mainwindow/LookAndFeel.h"
@@ -205,7 +206,7 @@ void TableDemoComponent::updateColumns()
 
     // The text may come from a host's chunk: the framework's parser must never see a
     // document type (a self-referring entity recurses until the stack runs out).
-    if (saved.isNotEmpty() && StateChunk::parseValue (saved) != nullptr)
+    if (saved.isNotEmpty() && StateChunk::parseValue (saved, 2) != nullptr)
         header.restoreFromString (saved);
 }
 
@@ -235,7 +236,7 @@ void TableDemoComponent::tableColumnDraggingChanged (juce::TableHeaderComponent*
 
 void TableDemoComponent::rebuildAttributePanel()
 {
-    attributePanel = std::make_unique<juce::Component> ("attributePanel");
+    attributePanel = std::make_unique<TagTableComponent> (processor, this);
     rightPanel.addAndMakeVisible (*attributePanel);
     attributePanel->setBounds (0, 33, getWidth() - table.getWidth() - 5, getHeight() - 27);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "mainwindow/FileDragSource.h"
 #include "mainwindow/SearchBar.h"
 
 #include <memory>
@@ -18,8 +19,8 @@ struct TableRowSorter;
 class TableDemoComponent : public juce::Component,
                            public juce::ComponentListener,
                            public juce::Button::Listener,
-                           public juce::DragAndDropContainer,
                            public juce::DragAndDropTarget,
+                           public FileDragSource,
                            public juce::FileDragAndDropTarget,
                            public juce::TableListBoxModel,
                            public juce::ChangeBroadcaster,
@@ -29,6 +30,8 @@ class TableDemoComponent : public juce::Component,
                            public juce::ChangeListener
 {
 public:
+    class TagTableComponent;
+
     explicit TableDemoComponent (SablecordAudioProcessor* processor);
     ~TableDemoComponent() override;
 
@@ -48,13 +51,42 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
+    //==============================================================================
+    // Drops and drags (MainPanelDrops.cpp).
     // Entries dragged from the file browser: the browser adds them once it hears of the drop.
     bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override { repaint(); }
+    void itemDragExit (const SourceDetails&) override { repaint(); }
+    void itemDragMove (const SourceDetails&) override {}
     void itemDropped (const SourceDetails&) override;
 
-    // Dropping files in and dragging rows out are not handled yet.
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    // Files and folders from a file manager.
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override { repaint(); }
+    void fileDragExit (const juce::StringArray&) override { repaint(); }
+    void fileDragMove (const juce::StringArray&, int, int) override {}
+    void filesDropped (const juce::StringArray& paths, int, int) override;
+
+    // Selected rows dragged: the editor (the window's drag container) asks for the files only
+    // when the pointer leaves the plug-in's windows, so a drop back on the table stays internal.
+    juce::var getDragSourceDescription (const juce::SparseSet<int>&) override { return 11; }
+    juce::StringArray filesForExternalDrag (const SourceDetails&) override;
+    void dragOperationStarted (const SourceDetails&) override;
+
+    // What a drop of these paths adds: every enabled file below the dropped folders and the
+    // dropped files, each once, in drop order. A dropped file whose extension is not enabled
+    // refuses the whole drop: refused is set and extension names it ("" when it has none).
+    struct DroppedFiles
+    {
+        juce::Array<juce::File> files;
+        bool refused = false;
+        juce::String extension;
+    };
+
+    static DroppedFiles collectDroppedFiles (const juce::StringArray& paths, const juce::String& audioWildcard);
+    // A path's extension as the notice names it: from its last "." after the last "/", dot included.
+    static juce::String extensionOfPath (const juce::String& path);
+    static juce::String refusalMessage (const juce::String& extension);
 
     //==============================================================================
     // The table's rows (MainPanelRows.cpp)
@@ -75,6 +107,24 @@ public:
     void previewRow (int row);
     void clearPreview();
     void openFileForPreview (const juce::File& file, bool play, const juce::String& duration);
+
+    //==============================================================================
+    // Context menu, removal and missing files (MainPanelActions.cpp). Each of these may run
+    // nested loops (the menu, questions, jobs, the folder chooser) and returns at once when
+    // the editor was closed meanwhile.
+
+    // The right click's menu: 1 "Show in Explorer", 2 "Remove from Database", 3 "Delete".
+    juce::PopupMenu buildContextMenu() const;
+    void showContextMenu (int row);
+    // Acts on a menu choice for the clicked row (0: dismissed).
+    void contextMenuItemChosen (int itemId, int row);
+    // The Delete key's question, then the removal.
+    void askToRemoveSelection (int row);
+    // Removes the selected rows from the catalogue (nothing while a refresh is pending or
+    // nothing is selected); checkPreview clears the player first when it shows one of them.
+    void removeSelectedFromDatabase (int row, bool checkPreview);
+    // The selected file's name in double quotes, or the number of selected files + " files".
+    juce::String selectionText() const;
 
     // Sorts entries 0 to lastIndex of rows in place, as the table's sort does.
     static void sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex);
@@ -111,11 +161,24 @@ public:
     juce::StretchableLayoutManager panelLayout;
     juce::StretchableLayoutResizerBar columnResizer;
     juce::StretchableLayoutResizerBar panelResizer;
-    // The attribute panel of the selection's place in the right panel, rebuilt with each
-    // selection change.
-    std::unique_ptr<juce::Component> attributePanel;
+    // The attribute panel of the selection in the right panel, rebuilt with each selection
+    // change (after its running edit, when one is under way).
+    std::unique_ptr<TagTableComponent> attributePanel;
 
 private:
+    // Removes the rows with these ids from the catalogue, then the "Deleting files" pause.
+    // False when the editor was closed during the pause.
+    bool removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId);
+    void deleteSelectionToTrash (int row);
+    void showRowInFileManager (int row);
+    // The missing file's question loop: search one folder, or list every missing file.
+    void runMissingFileDialog (const juce::File& file, bool play, const juce::String& duration);
+    void relinkFoundFile (const juce::String& id, const juce::String& foundPath, bool play,
+                          const juce::String& duration);
+    void openMissingFilesFinder();
+
+    bool selectionChangePosted = false;
+
     void storeHeaderState();
     void rebuildAttributePanel();
     void restoreSavedSelection();
@@ -132,3 +195,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableDemoComponent)
 };
+
+// Users of the main panel reach its attribute panel through attributePanel.
+#include "mainwindow/AttributePanel.h"

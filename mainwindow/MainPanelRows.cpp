@@ -1,4 +1,5 @@
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/AttributePanel.h"
 #include "catalogue/TableRowSorter.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
@@ -62,8 +63,8 @@ void TableDemoComponent::cellClicked (int rowNumber, int, const juce::MouseEvent
 {
     if (e.mods.isLeftButtonDown())
         previewRow (rowNumber);
-
-    // The right button's menu is not built yet.
+    else if (e.mods.isRightButtonDown())
+        showContextMenu (rowNumber);
 }
 
 //==============================================================================
@@ -124,6 +125,28 @@ void TableDemoComponent::selectedRowsChanged (int)
 {
     if (! selectionHandlingEnabled)
         return;
+
+    // An edit of the attribute panel is under way (a job's message loop runs inside it): the
+    // new selection is taken once it has ended, so the panel and its rows stay under it.
+    if (attributePanel != nullptr && attributePanel->isHandlingEdit())
+    {
+        if (! selectionChangePosted)
+        {
+            selectionChangePosted = true;
+            juce::Component::SafePointer<TableDemoComponent> self (this);
+
+            juce::Timer::callAfterDelay (20, [self]
+            {
+                if (self != nullptr)
+                {
+                    self->selectionChangePosted = false;
+                    self->selectedRowsChanged (-1);
+                }
+            });
+        }
+
+        return;
+    }
 
     auto& proc = *processor;
     const auto ids = selectedCatalogueIds();
@@ -221,19 +244,16 @@ void TableDemoComponent::timerCallback()
 }
 
 //==============================================================================
-void TableDemoComponent::itemDropped (const SourceDetails&)
-{
-    processor->browserAddPending = true;
-}
-
-//==============================================================================
 bool TableDemoComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     const bool up = key.isKeyCode (juce::KeyPress::upKey);
     const bool down = key.isKeyCode (juce::KeyPress::downKey);
 
     if (key.isKeyCode (juce::KeyPress::deleteKey))
-        return true; // removal of the selected rows is not built yet
+    {
+        askToRemoveSelection (table.getSelectedRow (0));
+        return true;
+    }
 
     if (! up && ! down)
         return false;
@@ -312,11 +332,12 @@ void TableDemoComponent::openFileForPreview (const juce::File& file, bool play, 
         return;
     }
 
-    // A missing file: the player empties. Searching for it is not built yet.
+    // A missing file: the player empties and the user may look for it.
     if (proc.thumbnailComp != nullptr)
         proc.thumbnailComp->clear();
 
     proc.previewFileSampleRate = 0.0;
+    runMissingFileDialog (file, play, duration);
 }
 
 void TableDemoComponent::clearPreview()

@@ -31,6 +31,17 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
+
+    // The loop region by mouse (PreviewPlayerMouse.cpp): a click sets where playback starts,
+    // a drag of more than 10 pixels selects a region (pausing playback until the release),
+    // a right click clears the region, a double click on Stop resets it to the whole file.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    // A gesture whose horizontal distance is at most this many pixels is a click.
+    static constexpr int clickDistance = 10;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void sliderValueChanged (juce::Slider*) override;
@@ -85,6 +96,10 @@ private:
     void stopAction();
     void endOfLoopAction();
     double timeToX (double t) const;
+    // File seconds at x pixels, and the time a horizontal distance in pixels spans.
+    double xToTime (double x) const;
+    double distanceToTime (double dx) const;
+    bool isFromStopButton (const juce::MouseEvent&) const;
     void setVolumeTooltip (double db);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myThumbnailComp)

@@ -13,7 +13,6 @@ root=$(pwd)
 
 jobs=$(nproc)
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
-test_programs=(lark_unit_tests lark_headless_tests lark_host_tests)
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
 # jobs, state calls from host threads, and everything that goes through the host interface.
@@ -25,6 +24,7 @@ not_threaded_tests='^HostSafety\.'
 
 timings=()
 step_start=0
+step_name=start
 step() {
     step_name=$1
     step_start=$SECONDS
@@ -39,16 +39,26 @@ print_timings() {
     printf '%s\n' "${timings[@]}"
     printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
-trap 'status=$?; if [ $status -ne 0 ]; then printf "\n==== FAILED in: %s\n" "${step_name:-start}"; print_timings; fi' EXIT
+on_exit() {
+    local status=$?
+    if [ $status -ne 0 ]; then
+        step_done
+        timings[-1]+="  FAILED"
+        printf '\n==== FAILED in: %s\n' "${step_name:-start}"
+        print_timings
+    fi
+}
+trap on_exit EXIT
 
+# Each test program in one process; the headless one without any display, as under CTest.
 run_whole() {
-    local dir=$1 program
-    for program in "${test_programs[@]}"; do
-        printf -- '-- %s (whole)\n' "$program"
-        if [ "$program" = lark_headless_tests ]; then
-            env -u DISPLAY "$dir/tests/$program" --gtest_brief=1
+    local program
+    for program in "$1"/tests/lark_*_tests; do
+        printf -- '-- %s (whole)\n' "$(basename "$program")"
+        if [ "$(basename "$program")" = lark_headless_tests ]; then
+            env -u DISPLAY "$program" --gtest_brief=1
         else
-            "${xvfb[@]}" "$dir/tests/$program" --gtest_brief=1
+            "${xvfb[@]}" "$program" --gtest_brief=1
         fi
     done
 }
@@ -79,7 +89,7 @@ supp="$root/tests/sanitizers"
 
 step "asan+ubsan build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=address,undefined
-cmake --build build-asan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-asan -j"$jobs" --target lark_tests
 step_done
 
 step "asan+ubsan tests (ctest)"
@@ -94,7 +104,7 @@ step_done
 
 step "tsan build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=thread
-cmake --build build-tsan -j"$jobs" --target "${test_programs[@]}"
+cmake --build build-tsan -j"$jobs" --target lark_tests
 step_done
 
 step "tsan tests (ctest, threaded tests)"

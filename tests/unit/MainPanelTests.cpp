@@ -245,11 +245,10 @@ TEST_F (MainPanelTest, AnEmptyTableSaysWhyItIsEmpty)
 
     EXPECT_GT (dimPixels, 20);
 
-    // An empty catalogue.
+    // An empty catalogue (a new window loads what the file holds).
     close();
     processor->fromSearch = false;
-    processor->allRows.clear();
-    processor->shownRows.clear();
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM mainTable"));
     EXPECT_EQ (open().emptyTableText(), "Drop files here");
 }
 
@@ -411,7 +410,8 @@ TEST_F (MainPanelTest, ARowClickPreviewsAnAudioRowAndClearsThePlayerForOthers)
     p.cellClicked (rowOfId ("1"), 2, click);
     EXPECT_NEAR (processor->transportSource.getCurrentPosition(), 0.2, 0.01);
 
-    // A right click does not preview.
+    // A right click does not preview (its menu is dismissed).
+    juce::Timer::callAfterDelay (100, [] { juce::PopupMenu::dismissAllActiveMenus(); });
     p.cellClicked (rowOfId ("2"), 2, mouseEvent (p.table, {}, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (currentFile(), kick);
 

@@ -412,9 +412,14 @@ TEST_F (NewFilesOverEditor, Screenshot)
         ASSERT_TRUE (png.writeImageToStream (shot, out));
     }
 
-    // The veil darkens the editor (its margin, clear of every panel); the dialog's black
-    // ground and its frame show.
-    EXPECT_LT (shot.getPixelAt (2, 400).getBrightness(), 0.05f);
+    // The veil darkens whatever the editor shows beneath it; the dialog's black ground and its frame show.
+    container->setVisible (false);
+    auto unveiled = editor->createComponentSnapshot (editor->getLocalBounds());
+    container->setVisible (true);
+
+    for (auto spot : { juce::Point<int> (20, 20), juce::Point<int> (300, 640), juce::Point<int> (1000, 17) })
+        EXPECT_LE (shot.getPixelAt (spot.x, spot.y).getBrightness(),
+                   unveiled.getPixelAt (spot.x, spot.y).getBrightness() * 0.35f + 0.02f) << spot.toString();
     EXPECT_EQ (shot.getPixelAt (300, 300).getRed(), shot.getPixelAt (300, 300).getBlue());
     EXPECT_GT (shot.getPixelAt (250, 300).getBrightness(), 0.3f);
 }

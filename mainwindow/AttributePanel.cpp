@@ -1,0 +1,587 @@
+#include "mainwindow/AttributePanel.h"
+#include "catalogue/NewFileFacts.h"
+#include "core/ChangingAttsThread.h"
+#include "core/PluginProcessor.h"
+#include "mainwindow/LookAndFeel.h"
+#include "mainwindow/PreviewPlayer.h"
+#include "platform/SafeRename.h"
+
+#include <sys/stat.h>
+
+using Look = myLookAndFeelClass;
+using Panel = TableDemoComponent::TagTableComponent;
+
+namespace
+{
+    // Catalogue row entries read by position.
+    constexpr int idEntry = 0, fileNameEntry = 1, fullPathEntry = 2, durationEntry = 6;
+
+    // Anything at the path, a dangling link included.
+    bool somethingAt (const juce::String& path)
+    {
+        struct stat info;
+        return ::lstat (path.toRawUTF8(), &info) == 0;
+    }
+
+    juce::StringArray* shownRowWithId (SablecordAudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* row : processor.shownRows)
+            if (row != nullptr && (*row)[idEntry] == id)
+                return row;
+
+        return nullptr;
+    }
+
+    // Marks a cell as running its handler for as long as the cell lives.
+    template <class Cell>
+    struct BusyScope
+    {
+        explicit BusyScope (Cell& c) : cell (&c) { c.busy = true; }
+        ~BusyScope() { if (cell != nullptr) cell->busy = false; }
+        juce::Component::SafePointer<Cell> cell;
+    };
+}
+
+//==============================================================================
+Panel::TagTableComponent (SablecordAudioProcessor* p, TableDemoComponent* o)
+    : processor (p), owner (o)
+{
+    auto& rows = processor->selectionPropertyRows;
+
+    // The comments get their own editor below the table, never a line in it.
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        if ((*rows.getUnchecked (i))[3] == "comments")
+        {
+            hasComments = true;
+            commentsText = (*rows.getUnchecked (i))[1];
+            rows.remove (i);
+            break;
+        }
+    }
+
+    rowCount = rows.size();
+
+    if (hasComments)
+    {
+        commentsEditor = std::make_unique<juce::TextEditor>();
+        addAndMakeVisible (*commentsEditor);
+        commentsEditor->setMultiLine (true, true);
+        // Return commits (and still adds its line break): see textEditorReturnKeyPressed.
+        commentsEditor->setReturnKeyStartsNewLine (false);
+        commentsEditor->setPopupMenuEnabled (false);
+        commentsEditor->setFont (juce::Font().withHorizontalScale (1.0f));
+        commentsEditor->setColour (juce::TextEditor::textColourId, Look::colour (Look::lightgrey));
+        commentsEditor->setColour (juce::TextEditor::backgroundColourId, Look::lightgreyAt (25));
+        commentsEditor->setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
+        commentsEditor->setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));
+        commentsEditor->addListener (this);
+        commentsEditor->setText (commentsText, false);
+        commentsEditor->setTextToShowWhenEmpty ("write your comments here... ", Look::colour (Look::dimLightgrey));
+
+        addAndMakeVisible (commentsLabel);
+        commentsLabel.setText ("Comments", juce::dontSendNotification);
+        commentsLabel.setEditable (false);
+        commentsLabel.setFont (juce::Font().withHorizontalScale (1.0f));
+        commentsLabel.setColour (juce::Label::textColourId, Look::colour (Look::lightgrey));
+        commentsLabel.setColour (juce::Label::backgroundColourId, Look::lightgreyAt (25));
+    }
+
+    addAndMakeVisible (table);
+    table.setModel (this);
+    table.setColour (juce::ListBox::backgroundColourId, Look::lightgreyAt (25));
+
+    auto& header = table.getHeader();
+    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    header.addColumn ("Name", 1, 50, 50, 400, flags);
+    header.addColumn ("Value", 2, 100, 50, 400, flags);
+    header.setStretchToFitActive (true);
+    header.setPopupMenuActive (false);
+    header.setColour (juce::TableHeaderComponent::textColourId, Look::colour (Look::whitesmoke));
+    header.setColour (juce::TableHeaderComponent::outlineColourId, Look::lightgreyAt (25));
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
+    header.setColour (juce::TableHeaderComponent::highlightColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
+    table.setMultipleSelectionEnabled (false);
+    table.setHeaderHeight (lineHeight);
+    table.setRowHeight (lineHeight);
+
+    // Fitted text is cut, never squeezed.
+    juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
+    cellFont = juce::Font (15.0f, juce::Font::plain).withHorizontalScale (1.0f);
+}
+
+Panel::~TagTableComponent()
+{
+    // Deleting a focused editor reports a focus loss; by then the selection is another one.
+    if (commentsEditor != nullptr)
+        commentsEditor->removeListener (this);
+
+    commentsEditor.reset();
+    table.setModel (nullptr);
+}
+
+void Panel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int tableHeight = lineHeight * (rowCount + 1);
+
+    if (! hasComments)
+    {
+        table.setBounds (0, 0, w, h);
+        return;
+    }
+
+    if (h - tableHeight >= minimumCommentsHeight)
+    {
+        table.setBounds (0, 0, w, tableHeight);
+        commentsLabel.setBounds (0, tableHeight, w, lineHeight);
+        commentsEditor->setBounds (0, tableHeight + lineHeight, w, h - tableHeight - lineHeight);
+    }
+    else
+    {
+        table.setBounds (0, 0, w, h - minimumCommentsHeight);
+        commentsLabel.setBounds (0, h - minimumCommentsHeight, w, lineHeight);
+        commentsEditor->setBounds (0, h - minimumCommentsHeight + lineHeight, w, minimumCommentsHeight - lineHeight);
+    }
+}
+
+//==============================================================================
+juce::StringArray* Panel::propertyRow (int row) const
+{
+    return juce::isPositiveAndBelow (row, rowCount) ? processor->selectionPropertyRows[row] : nullptr;
+}
+
+juce::String Panel::tooltipFor (int row) const
+{
+    auto* line = propertyRow (row);
+
+    if (line == nullptr || (*line)[1].isEmpty())
+        return {};
+
+    return (*line)[0] + ": " + (*line)[1];
+}
+
+int Panel::getNumRows()
+{
+    return rowCount;
+}
+
+void Panel::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool)
+{
+    // Counted from the last line, which is always shaded.
+    if ((rowCount - 1 - rowNumber) % 2 == 0)
+        g.fillAll (Look::lightgreyAt (25));
+}
+
+void Panel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    auto* line = propertyRow (rowNumber);
+
+    g.setColour (Look::colour (columnId == 1 ? Look::lightgrey : Look::dimLightgrey));
+    g.setFont (cellFont);
+    g.drawText (line != nullptr ? (*line)[columnId - 1] : juce::String(), 2, 0, width - 4, height,
+                juce::Justification::centredLeft, true);
+
+    g.setColour (Look::lightgreyAt (25));
+    g.fillRect (width - 1, 0, 1, height);
+}
+
+juce::String Panel::getCellTooltip (int rowNumber, int columnId)
+{
+    return columnId == 2 ? tooltipFor (rowNumber) : juce::String();
+}
+
+juce::Component* Panel::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existing)
+{
+    // A cell whose handler is running (inside a job's message loop, say) stays as it is: the
+    // table may lay itself out again meanwhile, and deleting the cell would pull it from
+    // under its own handler.
+    if (auto* text = dynamic_cast<EditableTextCustomComponent*> (existing); text != nullptr && text->busy)
+        return existing;
+
+    if (auto* combo = dynamic_cast<ColumnCustomComponent*> (existing); combo != nullptr && combo->busy)
+        return existing;
+
+    // Otherwise never reused: each binding starts from a fresh cell.
+    delete existing;
+
+    auto* line = propertyRow (rowNumber);
+
+    if (columnId != 2 || line == nullptr)
+        return nullptr;
+
+    const auto kind = (*line)[2];
+
+    if (kind == "text" || kind == "multitext")
+    {
+        auto* cell = new EditableTextCustomComponent (*this);
+        cell->setRowAndColumn (rowNumber, columnId);
+        return cell;
+    }
+
+    if (kind == "combo")
+    {
+        auto* cell = new ColumnCustomComponent (*this, (*line)[3]);
+        cell->setRowAndColumn (rowNumber, columnId, (*line)[3]);
+        return cell;
+    }
+
+    return nullptr;
+}
+
+//==============================================================================
+bool Panel::storeForSelection (const juce::String& column, const juce::String& value, const juce::String& jobCode,
+                               bool& gone)
+{
+    gone = false;
+    auto* proc = processor;
+
+    if (proc->selectedIds->size() < jobThreshold)
+    {
+        if (! proc->setColumnForSelection (column, value))
+            return false;
+
+        if (jobCode == "chngComm")
+            proc->setColumnForSelectionInShownRows (column, value);
+
+        return true;
+    }
+
+    auto job = std::make_unique<ChangingAttsThread> (jobTitle, proc, column, value, jobCode);
+
+    if (! job->runThread())
+    {
+        gone = true;
+        return false;
+    }
+
+    return job->outcome() == ChangingAttsThread::Outcome::stored;
+}
+
+void Panel::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor != commentsEditor.get())
+        return;
+
+    const HandlerScope handling (*this);
+    juce::Component::SafePointer<TagTableComponent> self (this);
+
+    editor.setMultiLine (true, true);
+    editor.insertTextAtCaret ("\n");
+
+    if (editor.getText().removeCharacters ("\r\n").isEmpty())
+        editor.setText ({}, true);
+
+    // Stored as typed: line breaks kept, nothing trimmed or cut.
+    const auto text = editor.getText();
+    bool gone = false;
+
+    if (! storeForSelection ("comments", text, "chngComm", gone) || gone || self == nullptr)
+        return;
+
+    commentsText = text;
+}
+
+//==============================================================================
+Panel::ColumnCustomComponent::ColumnCustomComponent (TagTableComponent& o, const juce::String& attId)
+    : owner (o), attributeId (attId)
+{
+    addAndMakeVisible (comboBox);
+    comboBox.setEditableText (true);
+    comboBox.setWantsKeyboardFocus (false);
+    comboBox.setColour (juce::ComboBox::backgroundColourId, Look::lightgreyAt (0));
+    comboBox.setColour (juce::ComboBox::textColourId, Look::colour (Look::lightgrey));
+    comboBox.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::black);
+
+    for (auto* list : owner.processor->comboValueLists)
+    {
+        if ((*list)[0] != attributeId)
+            continue;
+
+        for (int p = 1; p < list->size(); ++p)
+            if ((*list)[p].isNotEmpty())
+                comboBox.addItem ((*list)[p], p);
+
+        break;
+    }
+
+    comboBox.addListener (this);
+}
+
+Panel::ColumnCustomComponent::~ColumnCustomComponent()
+{
+    comboBox.removeListener (this);
+}
+
+void Panel::ColumnCustomComponent::resized()
+{
+    comboBox.setBounds (getLocalBounds());
+}
+
+void Panel::ColumnCustomComponent::showValue (const juce::String& value)
+{
+    int id = 0;
+
+    for (int i = 0; i < comboBox.getNumItems(); ++i)
+        if (comboBox.getItemText (i) == value)
+            id = comboBox.getItemId (i);
+
+    if (id != 0)
+        comboBox.setSelectedId (id, juce::dontSendNotification);
+    else
+        // A value stored since the lists were collected is shown as it is, not as a blank.
+        comboBox.setText (value, juce::dontSendNotification);
+
+    const auto* line = owner.propertyRow (row);
+    comboBox.setTooltip (line != nullptr && comboBox.getText().isNotEmpty() ? (*line)[0] + ": " + comboBox.getText()
+                                                                            : juce::String());
+}
+
+void Panel::ColumnCustomComponent::setRowAndColumn (int newRow, int newColumn, const juce::String& attId)
+{
+    row = newRow;
+    columnId = newColumn;
+    attributeId = attId;
+
+    const auto* line = owner.propertyRow (row);
+    showValue (line != nullptr ? (*line)[1] : juce::String());
+}
+
+void Panel::ColumnCustomComponent::comboBoxChanged (juce::ComboBox*)
+{
+    auto* line = owner.propertyRow (row);
+
+    if (line == nullptr)
+        return;
+
+    const auto value = SablecordAudioProcessor::sanitizeName (comboBox.getText());
+    const auto column = (*line)[3];
+
+    if (value == (*line)[1])
+        return;
+
+    const HandlerScope handling (owner);
+    const BusyScope<ColumnCustomComponent> marking (*this);
+    juce::Component::SafePointer<ColumnCustomComponent> self (this);
+    auto* proc = owner.processor;
+    const int rowIndex = row;
+    bool gone = false;
+
+    const auto stored = owner.storeForSelection (column, value, "chngAtt", gone);
+
+    if (gone || self == nullptr)
+        return;
+
+    line = owner.propertyRow (rowIndex);
+
+    if (line == nullptr)
+        return;
+
+    if (! stored)
+    {
+        // The box goes back to what the file holds.
+        showValue ((*line)[1]);
+        return;
+    }
+
+    proc->syncFilterSelectionWithEditedValue (value, rowIndex);
+    line->set (1, value);
+
+    // The repeated call finds the value unchanged and stops at once.
+    comboBox.setText (value, juce::sendNotificationAsync);
+    comboBox.setTooltip (value.isNotEmpty() ? (*line)[0] + ": " + value : juce::String());
+
+    if (proc->flagViewsAffectedByAttribute (column))
+        proc->setColumnForSelectionInShownRows (column, value);
+}
+
+//==============================================================================
+Panel::EditableTextCustomComponent::EditableTextCustomComponent (TagTableComponent& o)
+    : owner (o)
+{
+    // A double click edits; clicking elsewhere throws the typing away, Return keeps it.
+    setEditable (false, true, true);
+    setFont (juce::Font().withHorizontalScale (1.0f));
+}
+
+void Panel::EditableTextCustomComponent::paint (juce::Graphics& g)
+{
+    juce::Label::paint (g);
+}
+
+void Panel::EditableTextCustomComponent::setRowAndColumn (int newRow, int newColumn)
+{
+    row = newRow;
+    columnId = newColumn;
+    showRowValue();
+}
+
+void Panel::EditableTextCustomComponent::showRowValue()
+{
+    const auto* line = owner.propertyRow (row);
+    setText (line != nullptr ? (*line)[1] : juce::String(), juce::dontSendNotification);
+    setTooltip (owner.tooltipFor (row));
+}
+
+void Panel::EditableTextCustomComponent::textWasEdited()
+{
+    auto* line = owner.propertyRow (row);
+
+    if (line == nullptr)
+        return;
+
+    const auto text = getText().trim();
+
+    if (text == (*line)[1])
+        return;
+
+    const HandlerScope handling (owner);
+    const BusyScope<EditableTextCustomComponent> marking (*this);
+    auto* proc = owner.processor;
+    const auto column = (*line)[3];
+
+    proc->selectedIds->removeDuplicates (true);
+
+    if (column == "file_name" && proc->selectedIds->size() == 1)
+    {
+        const auto name = renameFile (getText());
+
+        // The rename may have reloaded the preview, never the panel: this cell still stands.
+        if (name.isNotEmpty() && proc->flagViewsAffectedByAttribute (column))
+            proc->setColumnForSelectionInShownRows (column, name);
+
+        return;
+    }
+
+    // Text values are only trimmed, never cut.
+    if (! proc->setColumnForSelection (column, text))
+    {
+        showRowValue();
+        return;
+    }
+
+    proc->syncFilterSelectionWithEditedValue (text, row);
+    line->set (1, text);
+    showRowValue();
+
+    if (proc->flagViewsAffectedByAttribute (column))
+        proc->setColumnForSelectionInShownRows (column, text);
+}
+
+juce::String Panel::EditableTextCustomComponent::renameFile (const juce::String& typed)
+{
+    auto& proc = *owner.processor;
+    const auto name = SablecordAudioProcessor::sanitizeFileName (typed);
+    const auto id = proc.selectedIds->getReference (0);
+
+    auto* shownRow = shownRowWithId (proc, id);
+    const auto oldPath = shownRow != nullptr ? (*shownRow)[fullPathEntry] : juce::String();
+    const auto duration = shownRow != nullptr ? (*shownRow)[durationEntry] : juce::String();
+
+    int previewers = 0;
+
+    for (auto& path : openPreviewFilesByInstance().getAllValues())
+        if (path == oldPath)
+            ++previewers;
+
+    // Nothing usable typed: the old name stays.
+    if (name.isEmpty() || name == "." || name == ".." || ! juce::File::isAbsolutePath (oldPath))
+    {
+        showRowValue();
+        return {};
+    }
+
+    if (previewers >= 2)
+    {
+        showRowValue();
+        proc.showMessage ("Cannot rename", "This file currently selected in another instance of this plugin!", "Ok");
+        return {};
+    }
+
+    const juce::File oldFile (oldPath);
+    const juce::File newFile (oldFile.getParentDirectory().getFullPathName() + "/" + name
+                              + NewFileFacts::extensionOf (oldFile.getFileName()));
+
+    if (newFile == oldFile)
+    {
+        showRowValue();
+        return {};
+    }
+
+    if (somethingAt (newFile.getFullPathName()))
+    {
+        showRowValue();
+        proc.showMessage ("File with this name already exists", {}, "Ok");
+        return {};
+    }
+
+    juce::String previewed;
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+        previewed = proc.currentFileInThumb;
+    }
+
+    const bool wasPreviewed = (previewed == oldPath);
+
+    // The preview lets go of the file before it moves; it comes back under whichever name the
+    // file ends up with, its loop region kept.
+    if (wasPreviewed)
+    {
+        proc.transportSource.stop();
+        proc.transportSource.setSource (nullptr, nullptr);
+    }
+
+    auto previewAgain = [&] (const juce::File& file)
+    {
+        if (! wasPreviewed)
+            return;
+
+        proc.keepLoopOnNextLoad = true;
+        owner.owner->openFileForPreview (file, true, duration);
+    };
+
+    const auto moved = platform::renameWithoutOverwrite (oldFile, newFile);
+
+    if (moved != platform::RenameResult::ok)
+    {
+        showRowValue();
+        previewAgain (oldFile);
+
+        if (moved == platform::RenameResult::targetExists)
+            proc.showMessage ("File with this name already exists", {}, "Ok");
+        else
+            proc.showMessage ("Cannot rename file", {}, "Ok");
+
+        return {};
+    }
+
+    if (! proc.relinkSelectedFile (newFile.getFullPathName()))
+    {
+        // The catalogue still names the old path: the file goes back there.
+        const auto back = platform::renameWithoutOverwrite (newFile, oldFile) == platform::RenameResult::ok;
+        showRowValue();
+        previewAgain (back ? oldFile : newFile);
+        proc.showMessage ("Cannot rename file", {}, "Ok");
+        return {};
+    }
+
+    if (shownRow != nullptr)
+    {
+        while (shownRow->size() <= fullPathEntry)
+            shownRow->add ({});
+
+        shownRow->set (fileNameEntry, NewFileFacts::fileNameOf (newFile.getFullPathName()));
+        shownRow->set (fullPathEntry, newFile.getFullPathName());
+    }
+
+    previewAgain (newFile);
+
+    if (auto* line = owner.propertyRow (row))
+        line->set (1, name);
+
+    // The name as typed (a dot in it included), which the path alone cannot tell.
+    proc.setColumnForSelection ("file_name", name);
+
+    showRowValue();
+    return name;
+}

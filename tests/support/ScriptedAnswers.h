@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
+#include "core/ProgressOverlay.h"
+
+#include <deque>
+#include <vector>
+
+namespace testsupport
+{
+    // Answers what the plug-in asks while a test waits in one of its nested loops: the message
+    // overlay's questions (by button number, from a queue) and pop-up menus (by item position).
+    // Records every question and every progress overlay title it saw. Polls on the message
+    // thread, like a user who looks at the screen now and then.
+    //
+    // A question with no scripted answer left gets its last button ("Cancel", "Close", "Ok"),
+    // and a menu with none is dismissed, so a test never hangs on something it did not expect.
+    struct ScriptedAnswers : juce::Timer,
+                             juce::ComponentListener
+    {
+        explicit ScriptedAnswers (SablecordAudioProcessor& p) : processor (p)
+        {
+            // Overlays of short jobs come and go between two polls: the editor tells us.
+            editor = p.getActiveEditor();
+
+            if (editor != nullptr)
+                editor->addComponentListener (this);
+
+            startTimer (10);
+        }
+
+        ~ScriptedAnswers() override
+        {
+            stopTimer();
+
+            if (editor != nullptr)
+                editor->removeComponentListener (this);
+        }
+
+        void componentChildrenChanged (juce::Component& parent) override
+        {
+            for (auto* child : parent.getChildren())
+                if (auto* overlay = dynamic_cast<ProgressBarContainerClass*> (child))
+                    overlayTitles.addIfNotAlreadyThere (overlay->title);
+        }
+
+        struct Question
+        {
+            juce::String title, message;
+            juce::StringArray buttons;
+        };
+
+        // Button numbers 1 to 3 for the next questions, in order.
+        std::deque<int> answers;
+        // Positions among the selectable items (1 = first) for the next menus; 0 dismisses.
+        std::deque<int> menuChoices;
+
+        // Off: questions wait, as for a user who looks away (the host may close the window).
+        bool answerQuestions = true;
+
+        std::vector<Question> asked;
+        juce::StringArray overlayTitles;
+        int menusShown = 0;
+
+        const Question* last() const { return asked.empty() ? nullptr : &asked.back(); }
+
+        void timerCallback() override
+        {
+            if (auto* overlay = processor.progressOverlay.get(); overlay != nullptr && overlay->isVisible())
+                overlayTitles.addIfNotAlreadyThere (overlay->title);
+
+            answerMenu();
+            answerQuestion();
+        }
+
+    private:
+        void answerQuestion()
+        {
+            auto* box = processor.messageBox.get();
+
+            if (! answerQuestions || box == nullptr || box == answeredBox.getComponent() || ! box->isCurrentlyModal())
+                return;
+
+            answeredBox = box;
+            Question question { box->titleText, box->messageText, {} };
+            juce::Array<juce::Button*> shown;
+
+            juce::Button* buttons[] = { &box->firstButton, &box->secondButton, &box->thirdButton };
+
+            for (int i = 0; i < juce::jlimit (0, 3, box->buttonCount); ++i)
+            {
+                question.buttons.add (buttons[i]->getButtonText());
+                shown.add (buttons[i]);
+            }
+
+            asked.push_back (question);
+
+            int choice = shown.size();
+
+            if (! answers.empty())
+            {
+                choice = answers.front();
+                answers.pop_front();
+            }
+
+            if (juce::isPositiveAndNotGreaterThan (choice, shown.size()))
+                shown[choice - 1]->triggerClick();
+            else
+                box->exitModalState (0);
+        }
+
+        void answerMenu()
+        {
+            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+
+            // A pop-up menu is the only modal window of ours that sits on the desktop by itself.
+            if (modal == nullptr || modal == answeredMenu.getComponent() || modal->getParentComponent() != nullptr
+                || dynamic_cast<juce::AlertWindow*> (modal) != nullptr || ! modal->isOnDesktop()
+                || dynamic_cast<juce::AudioProcessorEditor*> (modal) != nullptr)
+                return;
+
+            answeredMenu = modal;
+            ++menusShown;
+
+            int choice = 0;
+
+            if (! menuChoices.empty())
+            {
+                choice = menuChoices.front();
+                menuChoices.pop_front();
+            }
+
+            if (choice <= 0)
+            {
+                juce::PopupMenu::dismissAllActiveMenus();
+                return;
+            }
+
+            for (int i = 0; i < choice; ++i)
+                modal->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+            modal->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        }
+
+        SablecordAudioProcessor& processor;
+        juce::Component::SafePointer<juce::Component> editor;
+        // Safe pointers: a new box or menu may be made where an answered one was.
+        juce::Component::SafePointer<MessageClass> answeredBox;
+        juce::Component::SafePointer<juce::Component> answeredMenu;
+    };
+}

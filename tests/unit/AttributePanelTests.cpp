@@ -1,0 +1,432 @@
+#include "core/MessageOverlay.h"
+#include "support/CatalogueWindow.h"
+
+using namespace testsupport;
+using Panel = TableDemoComponent::TagTableComponent;
+
+namespace
+{
+    struct AttributePanel : CatalogueWindow
+    {
+        int lineOf (const juce::String& label)
+        {
+            for (int i = 0; i < processor->selectionPropertyRows.size(); ++i)
+                if ((*processor->selectionPropertyRows[i])[0] == label)
+                    return i;
+
+            return -1;
+        }
+
+        juce::Component* valueCell (const juce::String& label)
+        {
+            const auto line = lineOf (label);
+            return line < 0 ? nullptr : attributes().table.getCellComponent (2, line);
+        }
+
+        Panel::ColumnCustomComponent* comboCell (const juce::String& label)
+        {
+            return dynamic_cast<Panel::ColumnCustomComponent*> (valueCell (label));
+        }
+
+        void chooseInCombo (const juce::String& label, const juce::String& text)
+        {
+            auto* cell = comboCell (label);
+            ASSERT_NE (cell, nullptr) << label;
+            cell->comboBox.setText (text, juce::sendNotificationSync);
+            pump (30); // the box's own notification of the stored value
+        }
+
+        // Double click, type, Return: the way a value is typed into a text line.
+        void typeInto (const juce::String& label, const juce::String& text)
+        {
+            // A new panel lays its columns out once more just after it appears, which rebuilds
+            // its cells; a user's double click comes later than that.
+            pump (100);
+
+            juce::Component::SafePointer<Panel::EditableTextCustomComponent> cell (
+                dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell (label)));
+            ASSERT_NE (cell, nullptr) << label;
+            cell->showEditor();
+            auto* typing = cell->getCurrentTextEditor();
+            ASSERT_NE (typing, nullptr);
+            typing->setText (text, false);
+            typing->grabKeyboardFocus();
+            editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            pumpUntil ([&] { return cell == nullptr || cell->getCurrentTextEditor() == nullptr; }, 1000);
+        }
+
+        juce::String cellText (const juce::String& label)
+        {
+            if (auto* text = dynamic_cast<juce::Label*> (valueCell (label)))
+                return text->getText();
+
+            if (auto* combo = comboCell (label))
+                return combo->comboBox.getText();
+
+            return "(no cell)";
+        }
+    };
+
+    // Property rows given directly: a panel of R attribute lines, with or without comments.
+    struct StandalonePanel
+    {
+        StandalonePanel (int lines, bool comments)
+        {
+            processor = catalogue.makeProcessor();
+
+            for (int i = 0; i < lines; ++i)
+                processor->selectionPropertyRows.add (new juce::StringArray (
+                    texts ({ "Line " + juce::String (i), "value " + juce::String (i), i == 0 ? "text" : "static", "file_size" })));
+
+            if (comments)
+                processor->selectionPropertyRows.insert (1, new juce::StringArray (texts ({ "Comments", "typed", "multitext", "comments" })));
+
+            panel = std::make_unique<Panel> (processor.get(), nullptr);
+        }
+
+        ReadyCatalogue catalogue;
+        std::unique_ptr<SablecordAudioProcessor> processor;
+        std::unique_ptr<Panel> panel;
+    };
+}
+
+//==============================================================================
+TEST (AttributePanelLayout, TheCommentsEditorGetsTheRoomBelowTheTableOrAtLeast132Pixels)
+{
+    struct Case { int lines; bool comments; int height; juce::Rectangle<int> table, label, editor; };
+
+    const Case cases[] = {
+        // Without comments the table fills the panel.
+        { 3, false, 400, { 0, 0, 220, 400 }, {}, {} },
+        // A short list: the editor takes all the room below the label.
+        { 3, true, 400, { 0, 0, 220, 72 }, { 0, 72, 220, 18 }, { 0, 90, 220, 310 } },
+        // Exactly 150 left below the table: still the short form.
+        { 3, true, 222, { 0, 0, 220, 72 }, { 0, 72, 220, 18 }, { 0, 90, 220, 132 } },
+        // One pixel less: the long form, the editor 132 high at the bottom.
+        { 3, true, 221, { 0, 0, 220, 71 }, { 0, 71, 220, 18 }, { 0, 89, 220, 132 } },
+        // A long list scrolls in what is left over.
+        { 30, true, 400, { 0, 0, 220, 250 }, { 0, 250, 220, 18 }, { 0, 268, 220, 132 } },
+    };
+
+    for (auto& c : cases)
+    {
+        StandalonePanel s (c.lines, c.comments);
+        auto& panel = *s.panel;
+        panel.setSize (220, c.height);
+
+        SCOPED_TRACE (juce::String (c.lines) + " lines, comments " + juce::String ((int) c.comments) + ", height "
+                      + juce::String (c.height));
+
+        // The comments row leaves the list for the editor, with its text.
+        EXPECT_EQ (panel.rowCount, c.lines);
+        EXPECT_EQ (panel.hasComments, c.comments);
+        EXPECT_EQ (s.processor->selectionPropertyRows.size(), c.lines);
+        EXPECT_EQ (panel.table.getBounds(), c.table);
+
+        if (c.comments)
+        {
+            ASSERT_NE (panel.commentsEditor, nullptr);
+            EXPECT_EQ (panel.commentsEditor->getText(), "typed");
+            EXPECT_EQ (panel.commentsLabel.getText(), "Comments");
+            EXPECT_EQ (panel.commentsLabel.getBounds(), c.label);
+            EXPECT_EQ (panel.commentsEditor->getBounds(), c.editor);
+        }
+        else
+        {
+            EXPECT_EQ (panel.commentsEditor, nullptr);
+        }
+    }
+}
+
+TEST (AttributePanelLayout, ColumnsShadingAndTips)
+{
+    StandalonePanel s (3, true);
+    auto& panel = *s.panel;
+    auto& header = panel.table.getHeader();
+
+    EXPECT_EQ (header.getNumColumns (true), 2);
+    EXPECT_EQ (header.getColumnName (1), "Name");
+    EXPECT_EQ (header.getColumnName (2), "Value");
+    EXPECT_EQ (panel.table.getRowHeight(), 18);
+    EXPECT_EQ (panel.table.getHeaderHeight(), 18);
+    EXPECT_FALSE (panel.table.getHeader().isPopupMenuActive());
+
+    // Shaded from the last line upwards: lines 2 and 0 of three.
+    auto shaded = [&panel] (int row)
+    {
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        juce::Graphics g (image);
+        panel.paintRowBackground (g, row, 4, 4, false);
+        return image.getPixelAt (1, 1).getAlpha() > 0;
+    };
+
+    EXPECT_TRUE (shaded (2));
+    EXPECT_FALSE (shaded (1));
+    EXPECT_TRUE (shaded (0));
+
+    EXPECT_EQ (panel.getCellTooltip (0, 2), "Line 0: value 0");
+    EXPECT_EQ (panel.getCellTooltip (0, 1), "");
+
+    // Text rows get an editable cell, static rows are painted, the name column never has one.
+    std::unique_ptr<juce::Component> textCell (panel.refreshComponentForCell (0, 2, false, nullptr));
+    EXPECT_NE (dynamic_cast<Panel::EditableTextCustomComponent*> (textCell.get()), nullptr);
+    EXPECT_EQ (panel.refreshComponentForCell (1, 2, false, nullptr), nullptr);
+    EXPECT_EQ (panel.refreshComponentForCell (0, 1, false, nullptr), nullptr);
+}
+
+//==============================================================================
+TEST_F (AttributePanel, OneSelectedFileShowsItsFactsAndAttributesWithEditableCells)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addFile ("Kick", "deep");
+    open();
+
+    select ({ "1" });
+    ASSERT_NE (panel().attributePanel, nullptr);
+    EXPECT_EQ (attributes().getParentComponent(), &panel().rightPanel);
+
+    EXPECT_EQ (cellText ("Filename"), "Kick");
+    EXPECT_NE (dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell ("Filename")), nullptr);
+    // Static: painted, no cell of ours (the framework keeps a blank placeholder there).
+    EXPECT_EQ (dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell ("Fullpath")), nullptr);
+    EXPECT_EQ (comboCell ("Fullpath"), nullptr);
+    EXPECT_NE (comboCell ("Instrument"), nullptr);
+    ASSERT_NE (attributes().commentsEditor, nullptr);
+    EXPECT_EQ (attributes().commentsEditor->getText(), "deep");
+    EXPECT_EQ (lineOf ("Comments"), -1);
+}
+
+TEST_F (AttributePanel, AComboEditOf99FilesIsWrittenDirectlyAnd100GoThroughTheJob)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addRows (100);
+    open();
+
+    juce::StringArray ninetyNine, hundred;
+
+    for (int i = 1; i <= 100; ++i)
+    {
+        hundred.add (juce::String (i));
+
+        if (i < 100)
+            ninetyNine.add (juce::String (i));
+    }
+
+    auto count = [this] (const juce::String& value)
+    {
+        return querySingleColumn (catalogue.databaseFile(),
+                                  "SELECT count(*) FROM mainTable WHERE att_Instrument='" + value + "'")[0].getIntValue();
+    };
+
+    select (ninetyNine);
+    chooseInCombo ("Instrument", "Kick");
+    EXPECT_EQ (count ("Kick"), 99);
+    EXPECT_FALSE (answers->overlayTitles.contains ("Applying changes. Please, wait..."));
+    EXPECT_EQ ((*processor->selectionPropertyRows[lineOf ("Instrument")])[1], "Kick");
+
+    select (hundred);
+    chooseInCombo ("Instrument", "Snare");
+    EXPECT_EQ (count ("Snare"), 100);
+    EXPECT_TRUE (answers->overlayTitles.contains ("Applying changes. Please, wait..."));
+    EXPECT_EQ (cellText ("Instrument"), "Snare");
+
+    // The loaded rows carry the value too.
+    int loaded = 0;
+    const auto column = processor->mainTableColumns->indexOf ("att_Instrument");
+
+    for (auto* row : processor->allRows)
+        loaded += (*row)[column] == "Snare" ? 1 : 0;
+
+    EXPECT_EQ (loaded, 100);
+}
+
+TEST_F (AttributePanel, TypedValuesAreTrimmedCombosCutTo64TextsKeptWhole)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addAttribute ("att_Notes", "Notes", "text");
+    addFile ("Kick");
+    addFile ("Snare");
+    open();
+
+    select ({ "1", "2" });
+    const auto seventy = juce::String::repeatedString ("abcdefghij", 7);
+    chooseInCombo ("Instrument", "  " + seventy + "  ");
+    EXPECT_EQ (stored ("att_Instrument", "1"), seventy.substring (0, 64));
+    EXPECT_EQ (stored ("att_Instrument", "2"), seventy.substring (0, 64));
+    EXPECT_EQ (cellText ("Instrument"), seventy.substring (0, 64));
+
+    typeInto ("Notes", "  " + seventy + "  ");
+    EXPECT_EQ (stored ("att_Notes", "1"), seventy);
+    EXPECT_EQ (stored ("att_Notes", "2"), seventy);
+    EXPECT_EQ (cellText ("Notes"), seventy);
+
+    // Only blanks: the value becomes empty.
+    typeInto ("Notes", "  ");
+    EXPECT_EQ (stored ("att_Notes", "1"), "");
+}
+
+TEST_F (AttributePanel, ReturnInTheCommentsStoresThemAsTypedWithTheLineBreak)
+{
+    addFile ("Kick", "old");
+    addFile ("Snare", "old");
+    open();
+
+    select ({ "1", "2" });
+    auto& comments = *attributes().commentsEditor;
+    comments.setText ("Recorded in the small room,", false);
+    comments.moveCaretToEnd();
+    comments.grabKeyboardFocus();
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (50);
+
+    EXPECT_EQ (comments.getText(), "Recorded in the small room,\n");
+    EXPECT_EQ (stored ("comments", "1"), "Recorded in the small room,\n");
+    EXPECT_EQ (stored ("comments", "2"), "Recorded in the small room,\n");
+
+    // Leaving the editor without Return stores nothing.
+    comments.setText ("never stored", false);
+    panel().table.grabKeyboardFocus();
+    pump (50);
+    EXPECT_EQ (stored ("comments", "1"), "Recorded in the small room,\n");
+
+    // Return in an empty editor stores an empty comment.
+    comments.setText ({}, false);
+    comments.grabKeyboardFocus();
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (50);
+    EXPECT_EQ (comments.getText(), "");
+    EXPECT_EQ (stored ("comments", "1"), "");
+}
+
+//==============================================================================
+TEST_F (AttributePanel, RenamingASingleFileMovesItOnDiskAndKeepsThePreviewAndItsLoop)
+{
+    const auto kick = addFile ("Kick");
+    addFile ("Snare");
+    open();
+
+    leftClickRow ("1");
+    ASSERT_EQ (currentFile(), kick.getFullPathName());
+    processor->loopStart = 0.1;
+    processor->loopEnd = 0.2;
+    processor->isSelected = true;
+
+    select ({ "1" });
+    typeInto ("Filename", "  Big Kick ");
+
+    const auto renamed = folder.file ("Big Kick.wav");
+    EXPECT_FALSE (kick.exists());
+    EXPECT_TRUE (renamed.existsAsFile());
+    EXPECT_EQ (stored ("full_path", "1"), renamed.getFullPathName());
+    EXPECT_EQ (stored ("file_name", "1"), "Big Kick");
+
+    // Previewed under the new name, its region kept.
+    EXPECT_EQ (currentFile(), renamed.getFullPathName());
+    EXPECT_NEAR (processor->loopStart.load(), 0.1, 1e-9);
+    EXPECT_NEAR (processor->loopEnd.load(), 0.2, 1e-9);
+    EXPECT_EQ ((*processor->shownRows[rowOfId ("1")])[2], renamed.getFullPathName());
+
+    waitForRefresh();
+    EXPECT_EQ ((*processor->shownRows[rowOfId ("1")])[1], "Big Kick");
+}
+
+TEST_F (AttributePanel, ARenameNeverReplacesAnythingAndKeepsTheOldNameWhenRefused)
+{
+    const auto kick = addFile ("Kick");
+    const auto snare = addFile ("Snare");
+    ASSERT_TRUE (folder.file ("Taken.wav").createDirectory());
+    open();
+
+    select ({ "1" });
+
+    struct Case { const char* typed; const char* notice; };
+
+    const Case cases[] = {
+        { "Snare", "File with this name already exists" },   // a file there
+        { "Taken", "File with this name already exists" },   // a folder there
+        { "   ", "" },                                        // nothing usable: silently kept
+        { "..", "" },
+        { ".", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        processor->messageBox.reset();
+
+        typeInto ("Filename", c.typed);
+
+        EXPECT_TRUE (kick.existsAsFile());
+        EXPECT_TRUE (snare.existsAsFile());
+        EXPECT_EQ (stored ("full_path", "1"), kick.getFullPathName());
+        EXPECT_EQ (cellText ("Filename"), "Kick");
+        EXPECT_EQ (processor->messageBox != nullptr ? processor->messageBox->titleText : juce::String(), c.notice);
+    }
+
+    EXPECT_TRUE (folder.file ("Taken.wav").isDirectory());
+}
+
+TEST_F (AttributePanel, WhenTheCatalogueRefusesTheRenameTheFileMovesBack)
+{
+    const auto kick = addFile ("Kick");
+    open();
+    select ({ "1" });
+
+    // The row went from the file behind our back: the update changes nothing.
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM mainTable WHERE id=1"));
+    typeInto ("Filename", "Moved");
+
+    EXPECT_TRUE (kick.existsAsFile());
+    EXPECT_FALSE (folder.file ("Moved.wav").exists());
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "Cannot rename file");
+    EXPECT_EQ (cellText ("Filename"), "Kick");
+}
+
+TEST_F (AttributePanel, AFilePreviewedByAnotherInstanceIsNotRenamed)
+{
+    const auto kick = addFile ("Kick");
+    open();
+    leftClickRow ("1");
+    select ({ "1" });
+
+    openPreviewFilesByInstance().set ("another instance", kick.getFullPathName());
+    typeInto ("Filename", "Elsewhere");
+    openPreviewFilesByInstance().remove ("another instance");
+
+    EXPECT_TRUE (kick.existsAsFile());
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "Cannot rename");
+    EXPECT_EQ (processor->messageBox->messageText, "This file currently selected in another instance of this plugin!");
+    EXPECT_EQ (cellText ("Filename"), "Kick");
+}
+
+//==============================================================================
+TEST_F (AttributePanel, Screenshot)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addAttribute ("att_Character", "Character");
+    addFile ("Kick 808", "Long decay, tuned to C.");
+    addFile ("Snare Tight");
+    addFile ("Hat Closed");
+    addFile ("Ride Bell");
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "UPDATE mainTable SET att_Instrument='Drums', att_Character='Punchy'"));
+    open();
+
+    select ({ "1" });
+    leftClickRow ("1");
+    pump (400);
+
+    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("attribute-panel.png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (png.writeImageToStream (shot, out));
+    }
+
+    EXPECT_EQ (cellText ("Instrument"), "Drums");
+    EXPECT_EQ (cellText ("Filename"), "Kick 808");
+}

@@ -1,0 +1,334 @@
+#include "core/MessageOverlay.h"
+#include "dialogs/MissingFilesWindow.h"
+#include "platform/FileUri.h"
+#include "support/CatalogueWindow.h"
+#include "support/RecordingSpawner.h"
+#include "support/ScopedDataHome.h"
+#include "support/ScriptedFolderChooser.h"
+
+#include <cstdlib>
+
+using namespace testsupport;
+
+namespace
+{
+    // Five rows over real files, ids 1 to 5.
+    struct TableActions : CatalogueWindow
+    {
+        void SetUp() override
+        {
+            CatalogueWindow::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            for (auto* name : { "Kick", "Snare", "Hat", "Clap", "Ride" })
+                addFile (name);
+
+            open();
+        }
+
+        juce::File fileOf (const juce::String& name) { return folder.file (name + ".wav"); }
+    };
+
+    // A session bus address that nobody needs to answer: the spawner only records.
+    struct ScopedSessionBus
+    {
+        ScopedSessionBus()
+        {
+            if (auto* old = std::getenv ("DBUS_SESSION_BUS_ADDRESS"))
+                previous = old, hadPrevious = true;
+
+            setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+        }
+
+        ~ScopedSessionBus()
+        {
+            if (hadPrevious)
+                setenv ("DBUS_SESSION_BUS_ADDRESS", previous.toRawUTF8(), 1);
+            else
+                unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        }
+
+        juce::String previous;
+        bool hadPrevious = false;
+    };
+}
+
+TEST_F (TableActions, TheMenuOffersItsThreeItemsAndDismissingItDoesNothing)
+{
+    auto menu = panel().buildContextMenu();
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        items.add (item.isSeparator ? juce::String ("-") : juce::String (item.itemID) + " " + item.text);
+    }
+
+    EXPECT_EQ (items, texts ({ "1 Show in Explorer", "-", "2 Remove from Database", "3 Delete" }));
+
+    // A right click shows it at once; dismissed, nothing is asked and nothing changes.
+    select ({ "2" });
+    rightClickRow ("2");
+    EXPECT_EQ (answers->menusShown, 1);
+    EXPECT_TRUE (answers->asked.empty());
+    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+}
+
+TEST_F (TableActions, ShowInExplorerShowsTheFileOrTheFolderOfAMissingOne)
+{
+    const ScopedSessionBus bus;
+    RecordingSpawner spawner;
+
+    answers->menuChoices = { 1 };
+    rightClickRow ("1");
+    ASSERT_EQ (spawner.calls.size(), 1u);
+    EXPECT_TRUE (spawner.calls[0].argv.contains ("org.freedesktop.FileManager1.ShowItems"));
+    EXPECT_TRUE (spawner.calls[0].argv.contains ("array:string:" + platform::fileUri (fileOf ("Kick"))));
+
+    // The file is gone: its folder is opened instead.
+    fileOf ("Snare").deleteFile();
+    answers->menuChoices = { 1 };
+    rightClickRow ("2");
+    ASSERT_EQ (spawner.calls.size(), 2u);
+    EXPECT_TRUE (spawner.calls[1].argv.contains ("org.freedesktop.FileManager1.ShowFolders"));
+    EXPECT_TRUE (spawner.calls[1].argv.contains ("array:string:" + platform::fileUri (folder.folder)));
+
+    // Whatever the menu showed, the catalogue is untouched.
+    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+}
+
+TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTheTable)
+{
+    select ({ "2", "4" });
+
+    // Cancelled: nothing goes.
+    answers->answers = { 2 };
+    EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    ASSERT_EQ (answers->asked.size(), 1u);
+    EXPECT_EQ (answers->asked[0].title, "Remove 2 files from Database?");
+    EXPECT_EQ (answers->asked[0].message, "");
+    EXPECT_EQ (answers->asked[0].buttons, texts ({ "Confirm", "Cancel" }));
+    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+
+    answers->answers = { 1 };
+    EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    EXPECT_EQ (answers->asked.back().title, "Remove 2 files from Database?");
+    EXPECT_TRUE (answers->overlayTitles.contains ("Deleting files"));
+    EXPECT_EQ (storedIds(), texts ({ "1", "3", "5" }));
+
+    waitForRefresh();
+    EXPECT_EQ (shownIds(), texts ({ "1", "3", "5" }));
+    EXPECT_EQ (panel().getNumRows(), 3);
+    // The files themselves stay on disk.
+    EXPECT_TRUE (fileOf ("Snare").existsAsFile());
+
+    // One row: named in quotes. Through the menu's "Remove from Database".
+    select ({ "3" });
+    answers->menuChoices = { 2 };
+    answers->answers = { 1 };
+    rightClickRow ("3");
+    EXPECT_EQ (answers->asked.back().title, "Remove \"Hat\" from Database?");
+    EXPECT_EQ (storedIds(), texts ({ "1", "5" }));
+
+    // Nothing selected: the question names 0 files and confirming it removes nothing.
+    waitForRefresh();
+    panel().table.deselectAllRows();
+    answers->answers = { 1 };
+    EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    EXPECT_EQ (answers->asked.back().title, "Remove 0 files from Database?");
+    EXPECT_EQ (storedIds(), texts ({ "1", "5" }));
+}
+
+TEST_F (TableActions, RemovingThePreviewedFileClearsThePlayer)
+{
+    leftClickRow ("1");
+    ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
+    processor->lockCurrentFile = true;
+    processor->thumbnailComp->lockButton->setToggleState (true, juce::dontSendNotification);
+
+    select ({ "1" });
+    answers->answers = { 1 };
+    panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table);
+
+    EXPECT_EQ (currentFile(), "");
+    EXPECT_FALSE (processor->lockCurrentFile.load());
+    EXPECT_FALSE (processor->thumbnailComp->lockButton->getToggleState());
+    EXPECT_FALSE (processor->transportSource.hasSource());
+    EXPECT_EQ (storedIds(), texts ({ "2", "3", "4", "5" }));
+}
+
+TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileStayed)
+{
+    const ScopedDataHome dataHome;
+
+    // The previewed and locked file is among them.
+    leftClickRow ("1");
+    ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
+    processor->lockCurrentFile = true;
+    processor->thumbnailComp->lockButton->setToggleState (true, juce::dontSendNotification);
+
+    // Hat's path is now a folder, which is never trashed; Clap's file is already gone.
+    fileOf ("Hat").deleteFile();
+    ASSERT_TRUE (fileOf ("Hat").createDirectory());
+    fileOf ("Clap").deleteFile();
+
+    select ({ "1", "2", "3", "4" });
+
+    // Cancelled: nothing moves.
+    answers->menuChoices = { 3 };
+    answers->answers = { 2 };
+    rightClickRow ("1");
+    ASSERT_EQ (answers->asked.size(), 1u);
+    EXPECT_EQ (answers->asked[0].title, "Move 4 files to Recycle Bin?");
+    EXPECT_EQ (answers->asked[0].buttons, texts ({ "Confirm", "Cancel" }));
+    EXPECT_TRUE (fileOf ("Kick").existsAsFile());
+    EXPECT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
+
+    answers->menuChoices = { 3 };
+    answers->answers = { 1 };
+    rightClickRow ("1");
+
+    // The player let go of the file before it moved.
+    EXPECT_EQ (currentFile(), "");
+    EXPECT_FALSE (processor->lockCurrentFile.load());
+    EXPECT_FALSE (processor->thumbnailComp->lockButton->getToggleState());
+
+    // Both files are in the trash with their records; the folder stayed.
+    EXPECT_FALSE (fileOf ("Kick").exists());
+    EXPECT_FALSE (fileOf ("Snare").exists());
+    EXPECT_TRUE (dataHome.trashFiles().getChildFile ("Kick.wav").existsAsFile());
+    EXPECT_TRUE (dataHome.trashInfo().getChildFile ("Kick.wav.trashinfo").existsAsFile());
+    EXPECT_TRUE (dataHome.trashFiles().getChildFile ("Snare.wav").existsAsFile());
+    EXPECT_TRUE (fileOf ("Hat").isDirectory());
+
+    // Its row stays, with the notice; the others leave the catalogue.
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText,
+               "Error while moving '" + fileOf ("Hat").getFullPathName() + "' to Recycle Bin");
+    EXPECT_EQ (storedIds(), texts ({ "3", "5" }));
+
+    waitForRefresh();
+    EXPECT_EQ (shownIds(), texts ({ "3", "5" }));
+}
+
+TEST_F (TableActions, DeleteWhileARefreshIsPendingMovesNothing)
+{
+    const ScopedDataHome dataHome;
+    select ({ "2" });
+
+    // A refresh that cannot run yet (the filter panel's comes first and is held back).
+    answers->menuChoices = { 3 };
+    answers->answers = { 1 };
+    processor->modalJobsRunning = 1;
+    processor->tableNeedsRefresh = true;
+    rightClickRow ("2");
+    processor->modalJobsRunning = 0;
+
+    EXPECT_EQ (answers->asked.size(), 1u);
+    EXPECT_TRUE (fileOf ("Snare").existsAsFile());
+    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+}
+
+TEST_F (TableActions, AMissingFileIsLookedForAndItsRowRelinked)
+{
+    ScriptedFolderChooser chooser;
+    TempFolder elsewhere;
+    const auto empty = elsewhere.file ("empty");
+    const auto found = elsewhere.file ("found/Snare.wav");
+    ASSERT_TRUE (empty.createDirectory());
+    ASSERT_TRUE (found.getParentDirectory().createDirectory());
+    ASSERT_TRUE (fileOf ("Snare").moveFileTo (found));
+
+    // "Search file" in a folder without it, then in the right one; then replace.
+    chooser.answers = { empty, found.getParentDirectory().getParentDirectory() };
+    answers->answers = { 1, 1, 1 };
+    select ({ "2" });
+    leftClickRow ("2");
+
+    ASSERT_EQ (answers->asked.size(), 3u);
+    EXPECT_EQ (answers->asked[0].title, "Snare.wav");
+    EXPECT_EQ (answers->asked[0].message, "missing at:\n\n" + folder.folder.getFullPathName());
+    EXPECT_EQ (answers->asked[0].buttons, texts ({ "Search file", "Search all missing files", "Close" }));
+    EXPECT_EQ (answers->asked[1].title, "Snare.wav");
+    EXPECT_EQ (answers->asked[1].message, "missing at:\n\n" + empty.getFullPathName());
+    EXPECT_EQ (answers->asked[2].title, "\"Snare.wav\" \n\nhas been found at:");
+    EXPECT_EQ (answers->asked[2].message, found.getParentDirectory().getFullPathName());
+    EXPECT_EQ (answers->asked[2].buttons, texts ({ "Replace in Database?", "Cancel" }));
+
+    ASSERT_EQ (chooser.asked.size(), 2u);
+    EXPECT_EQ (chooser.asked[0].startFolder, folder.folder);
+    EXPECT_TRUE (answers->overlayTitles.contains ("Searching, please wait..."));
+
+    // The file, the loaded and the shown row point at it; it plays.
+    EXPECT_EQ (stored ("full_path", "2"), found.getFullPathName());
+    EXPECT_EQ ((*processor->shownRows[rowOfId ("2")])[2], found.getFullPathName());
+    EXPECT_EQ (currentFile(), found.getFullPathName());
+    waitForRefresh();
+    EXPECT_EQ ((*processor->shownRows[rowOfId ("2")])[2], found.getFullPathName());
+}
+
+TEST_F (TableActions, AMissingFileQuestionEndsOnCloseOrACancelledChoiceAndIsNotAskedForSeveralRows)
+{
+    ScriptedFolderChooser chooser;
+    fileOf ("Snare").deleteFile();
+
+    // "Close".
+    answers->answers = { 3 };
+    select ({ "2" });
+    leftClickRow ("2");
+    EXPECT_EQ (answers->asked.size(), 1u);
+
+    // "Search file", then the folder choice cancelled.
+    processor->thumbnailComp->clear();
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->currentFileInThumb = {};
+    }
+    answers->answers = { 1 };
+    leftClickRow ("2");
+    EXPECT_EQ (answers->asked.size(), 2u);
+    EXPECT_EQ (chooser.asked.size(), 1u);
+    EXPECT_EQ (stored ("full_path", "2"), fileOf ("Snare").getFullPathName());
+
+    // Several rows selected: the player empties, nothing is asked.
+    leftClickRow ("1");
+    ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
+    select ({ "1", "2" });
+    leftClickRow ("2");
+    EXPECT_EQ (answers->asked.size(), 2u);
+    EXPECT_FALSE (processor->transportSource.hasSource());
+}
+
+TEST_F (TableActions, SearchAllMissingFilesOpensTheFinderOverTheEditor)
+{
+    fileOf ("Snare").deleteFile();
+    fileOf ("Clap").deleteFile();
+
+    answers->answers = { 2 };
+    select ({ "2" });
+    leftClickRow ("2");
+
+    ASSERT_NE (processor->missingFilesWindow, nullptr);
+    auto& window = *processor->missingFilesWindow;
+    EXPECT_EQ (window.getParentComponent(), editor.get());
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (window.searchFilesTable.getNumRows(), 2);
+    EXPECT_EQ (window.searchFilesTable.countLabel.getText(), "2 missing files");
+    EXPECT_TRUE (answers->overlayTitles.contains ("Searching, please wait..."));
+}
+
+TEST_F (TableActions, ClosingTheEditorDuringTheQuestionEndsTheActionUntouched)
+{
+    select ({ "2", "3" });
+
+    // The host closes the window while the question waits.
+    answers->answerQuestions = false;
+    juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
+    panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table);
+
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+}

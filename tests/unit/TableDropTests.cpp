@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
+#include "dialogs/NewFilesDialog.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/PluginEditor.h"
+#include "platform/FileUri.h"
+#include "support/EditorOnScreen.h"
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace
+{
+    bool haveDisplay()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    // drop/KICK.WAV, drop/a/b/c/deep.wav, drop/a/notes.txt, drop/.Trash/gone.wav, drop/loop -> drop
+    struct DropTree
+    {
+        DropTree()
+        {
+            root = folder.file ("drop");
+            root.getChildFile ("a/b/c").createDirectory();
+            root.getChildFile (".Trash").createDirectory();
+            writeSineWav (root.getChildFile ("KICK.WAV"), 0.05);
+            writeSineWav (root.getChildFile ("a/b/c/deep.wav"), 0.05);
+            root.getChildFile ("a/notes.txt").replaceWithText ("x");
+            writeSineWav (root.getChildFile (".Trash/gone.wav"), 0.05);
+            ::symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("a/loop").getFullPathName().toRawUTF8());
+            root.getChildFile ("snare.xyz").replaceWithText ("x");
+            root.getChildFile ("README").replaceWithText ("x");
+        }
+
+        juce::String path (const juce::String& relative) const { return root.getChildFile (relative).getFullPathName(); }
+
+        TempFolder folder;
+        juce::File root;
+    };
+
+    juce::StringArray relativeNames (const juce::Array<juce::File>& files, const juce::File& root)
+    {
+        juce::StringArray names;
+
+        for (auto& f : files)
+            names.add (f.getRelativePathFrom (root));
+
+        return names;
+    }
+}
+
+TEST (TableDrop, WhatADropAddsOrWhyItIsRefused)
+{
+    DropTree tree;
+    const juce::String audio ("*.wav;*.mp3");
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray paths;
+        juce::String wildcard;
+        bool refused;
+        juce::String extension;
+        juce::StringArray added;
+    };
+
+    const Case cases[] = {
+        { "folder: every depth, upper case, no trash, the loop ends", { tree.path ({}) }, audio, false, {},
+          { "a/b/c/deep.wav", "KICK.WAV" } },
+        { "a folder and a file in it give the file once", { tree.path ("KICK.WAV"), tree.path ({}) }, audio, false, {},
+          { "KICK.WAV", "a/b/c/deep.wav" } },
+        { "a missing path is skipped", { tree.path ("missing.wav"), tree.path ("KICK.WAV") }, audio, false, {},
+          { "KICK.WAV" } },
+        { "a refused file stops the whole drop, earlier files included",
+          { tree.path ("KICK.WAV"), tree.path ("snare.xyz"), tree.path ("README") }, audio, true, ".xyz", {} },
+        { "no extension names an empty one", { tree.path ("README") }, audio, true, "", {} },
+        { "an empty wildcard refuses every file", { tree.path ("KICK.WAV") }, {}, true, ".WAV", {} },
+        { "an empty wildcard finds nothing in folders", { tree.path ("a") }, {}, false, {}, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto result = TableDemoComponent::collectDroppedFiles (c.paths, c.wildcard);
+        EXPECT_EQ (result.refused, c.refused) << c.name;
+        EXPECT_EQ (result.extension, c.extension) << c.name;
+        EXPECT_EQ (relativeNames (result.files, tree.root), c.added) << c.name;
+    }
+
+    EXPECT_EQ (TableDemoComponent::refusalMessage (".xyz"),
+               "To be able to add these files, specify '.xyz' extension at Settings->Extensions Manager");
+    EXPECT_EQ (TableDemoComponent::extensionOfPath ("/a.b/file"), "");
+    EXPECT_EQ (TableDemoComponent::extensionOfPath ("/a/x.tar.gz"), ".gz");
+}
+
+//==============================================================================
+namespace
+{
+    struct TableDropWindowTest : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! haveDisplay())
+                GTEST_SKIP() << "needs a display";
+
+            processor = catalogue.makeProcessor();
+            ASSERT_TRUE (processor->databaseReady);
+            processor->audioWildcard = "*.wav";
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
+            showOnDesktop (*editor);
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+            // The table sets this for the whole process; later tests expect the default.
+            juce::Font::setDefaultMinimumHorizontalScaleFactor (defaultMinimumScale);
+        }
+
+        const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+
+        int catalogueRows()
+        {
+            return querySingleColumn (catalogue.databaseFile(), "SELECT COUNT(*) FROM mainTable")[0].getIntValue();
+        }
+
+        DropTree tree;
+        ReadyCatalogue catalogue;
+        std::unique_ptr<SablecordAudioProcessor> processor;
+        std::unique_ptr<SablecordProcessorEditor> editor;
+    };
+}
+
+TEST_F (TableDropWindowTest, WithoutTheDialogADropIsAddedAtOnceEvenAfterADragOut)
+{
+    processor->newFilesDialog = "0";
+    // What a drag out once left behind never swallows a drop.
+    processor->acceptFileDrop = false;
+
+    auto& panel = *editor->mainPanel;
+    ASSERT_TRUE (panel.isInterestedInFileDrag ({ tree.path ({}) }));
+    panel.filesDropped ({ tree.path ({}) }, 10, 10);
+
+    EXPECT_EQ (catalogueRows(), 2);
+    EXPECT_TRUE (processor->newFiles.isEmpty());
+    EXPECT_EQ (processor->newFilesWindow, nullptr);
+    EXPECT_TRUE (processor->acceptFileDrop);
+
+    pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
+    EXPECT_EQ (processor->shownRows.size(), 2);
+}
+
+TEST_F (TableDropWindowTest, WithTheDialogADropOpensItWithTheFilesWaiting)
+{
+    processor->newFilesDialog = "1";
+    editor->mainPanel->filesDropped ({ tree.path ("a/b"), tree.path ("KICK.WAV") }, 10, 10);
+
+    ASSERT_NE (processor->newFilesWindow, nullptr);
+    EXPECT_TRUE (processor->newFilesWindow->isVisible());
+    ASSERT_EQ (processor->newFiles.size(), 2);
+    EXPECT_EQ ((*processor->newFiles[0])[0], tree.path ("a/b/c/deep.wav"));
+    EXPECT_EQ ((*processor->newFiles[1])[0], tree.path ("KICK.WAV"));
+    EXPECT_EQ (catalogueRows(), 0);
+}
+
+TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
+{
+    processor->newFilesDialog = "0";
+    editor->mainPanel->filesDropped ({ tree.path ("KICK.WAV"), tree.path ("snare.xyz") }, 10, 10);
+    pumpUntil ([this] { return processor->messageBox != nullptr && processor->messageBox->isVisible(); });
+
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "Files not added");
+    EXPECT_EQ (processor->messageBox->messageText,
+               "To be able to add these files, specify '.xyz' extension at Settings->Extensions Manager");
+    EXPECT_EQ (processor->messageBox->firstButton.getButtonText(), "Ok");
+    EXPECT_EQ (catalogueRows(), 0);
+    EXPECT_EQ (processor->newFilesWindow, nullptr);
+}
+
+// The framework's XDND session cannot be driven headless from inside the test process, so the
+// two callbacks it makes are driven directly: the drag's start and the question it asks when
+// the pointer leaves the plug-in's windows.
+TEST_F (TableDropWindowTest, SelectedRowsDraggedOutLeaveAsCopiesOfTheirFiles)
+{
+    processor->newFilesDialog = "0";
+    editor->mainPanel->filesDropped ({ tree.path ({}) }, 10, 10);
+    pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
+
+    auto& panel = *editor->mainPanel;
+    ASSERT_EQ (panel.getNumRows(), 2);
+    panel.table.selectRangeOfRows (0, 1);
+    EXPECT_EQ (panel.getDragSourceDescription (panel.table.getSelectedRows()), juce::var (11));
+
+    // The editor is the window's only drag container: the table's drags are the editor's.
+    EXPECT_EQ (juce::DragAndDropContainer::findParentDragContainerFor (&panel.table),
+               static_cast<juce::DragAndDropContainer*> (editor.get()));
+
+    juce::DragAndDropTarget::SourceDetails details (juce::var (11), &panel.table, {});
+    editor->dragOperationStarted (details);
+
+    juce::StringArray files;
+    bool canMove = true;
+    ASSERT_TRUE (editor->shouldDropFilesWhenDraggedExternally (details, files, canMove));
+    EXPECT_FALSE (canMove);
+
+    juce::StringArray expected;
+    for (int r = 0; r < 2; ++r)
+        expected.add (platform::fileUri (juce::File ((*processor->shownRows[r])[2])));
+    EXPECT_EQ (files, expected);
+    EXPECT_EQ (processor->selectedIds->size(), 2);
+
+    // Dropped back on the table they stay inside and add nothing; the browser's entries are added.
+    panel.itemDropped (details);
+    EXPECT_FALSE (processor->browserAddPending);
+
+    // A drag from anything else takes no catalogue files along.
+    juce::Component other;
+    juce::DragAndDropTarget::SourceDetails elsewhere (juce::var ("x"), &other, {});
+    juce::StringArray none;
+    EXPECT_FALSE (editor->shouldDropFilesWhenDraggedExternally (elsewhere, none, canMove));
+    EXPECT_TRUE (none.isEmpty());
+    panel.itemDropped (elsewhere);
+    EXPECT_TRUE (processor->browserAddPending);
+}
