@@ -137,10 +137,7 @@ TableDemoComponent::~TableDemoComponent()
     proc.rightSizeBar2 = (int) panelLayout.getItemCurrentAbsoluteSize (0);
     proc.rightSizeBar = (int) panelLayout.getItemCurrentAbsoluteSize (2);
 
-    juce::String ids;
-
-    for (auto& id : selectedCatalogueIds())
-        ids << id << ",";
+    const auto ids = storedIdsText (selectedCatalogueIds());
 
     const auto headerState = table.getHeader().toString();
     {

@@ -186,6 +186,8 @@ private:
     void reselectKeptIds (bool selectionWasShown);
     juce::String rowText (int row, int columnIndex) const;
     juce::StringArray selectedCatalogueIds() const;
+    // The stored form of selected ids: each followed by ",".
+    static juce::String storedIdsText (const juce::StringArray& ids);
     void listenToKeyboardToggle();
 
     int keyboardItemSize = 0;

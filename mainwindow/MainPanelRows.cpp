@@ -1,11 +1,15 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/AttributePanel.h"
 #include "catalogue/TableRowSorter.h"
+#include "catalogue/TextHash.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -22,12 +26,25 @@ juce::String TableDemoComponent::rowText (int row, int columnIndex) const
 
 juce::StringArray TableDemoComponent::selectedCatalogueIds() const
 {
+    // By ranges: asking the selection for its n-th row walks its ranges each time.
     juce::StringArray ids;
+    const auto selected = table.getSelectedRows();
+    ids.ensureStorageAllocated (selected.size());
 
-    for (int i = 0; i < table.getNumSelectedRows(); ++i)
-        ids.add (rowText (table.getSelectedRow (i), idEntry));
+    for (int r = 0; r < selected.getNumRanges(); ++r)
+    {
+        const auto range = selected.getRange (r);
+
+        for (int row = range.getStart(); row < range.getEnd(); ++row)
+            ids.add (rowText (row, idEntry));
+    }
 
     return ids;
+}
+
+juce::String TableDemoComponent::storedIdsText (const juce::StringArray& ids)
+{
+    return ids.isEmpty() ? juce::String() : ids.joinIntoString (",") + ",";
 }
 
 int TableDemoComponent::getNumRows()
@@ -76,19 +93,53 @@ void TableDemoComponent::sortRows (const TableRowSorter& sorter, juce::OwnedArra
 
 void TableDemoComponent::selectKeptIds()
 {
+    if (keptSelectedIds.isEmpty())
+        return;
+
+    // Each id selects the first shown row that has it. Looked up through one map, so a large
+    // selection (every row of a big catalogue) costs one pass, not one pass per id.
     const auto& rows = processor->shownRows;
+    std::unordered_map<juce::String, int, TextHash> firstRowOfId;
+    firstRowOfId.reserve ((size_t) rows.size());
+
+    for (int r = 0; r < juce::jmin (rows.size(), shownRowCount); ++r)
+        firstRowOfId.emplace ((*rows.getUnchecked (r))[idEntry], r);
+
+    std::vector<int> foundRows;
+    foundRows.reserve ((size_t) keptSelectedIds.size());
 
     for (auto& id : keptSelectedIds)
     {
-        for (int r = 0; r < juce::jmin (rows.size(), shownRowCount); ++r)
-        {
-            if ((*rows.getUnchecked (r))[idEntry] == id)
-            {
-                table.selectRow (r, false, false);
-                break;
-            }
-        }
+        const auto it = firstRowOfId.find (id);
+
+        if (it != firstRowOfId.end())
+            foundRows.push_back (it->second);
     }
+
+    if (foundRows.empty())
+        return;
+
+    // The last kept id's row is selected last: it is the one the keys move from, and the
+    // table scrolls to show it. The others go in as runs of neighbouring rows.
+    const int lastFound = foundRows.back();
+    foundRows.pop_back();
+    std::sort (foundRows.begin(), foundRows.end());
+
+    juce::SparseSet<int> others;
+
+    for (size_t i = 0; i < foundRows.size();)
+    {
+        auto end = i + 1;
+
+        while (end < foundRows.size() && foundRows[end] <= foundRows[end - 1] + 1)
+            ++end;
+
+        others.addRange ({ foundRows[i], foundRows[end - 1] + 1 });
+        i = end;
+    }
+
+    table.setSelectedRows (others, juce::dontSendNotification);
+    table.selectRow (lastFound, false, false);
 }
 
 void TableDemoComponent::reselectKeptIds (bool selectionWasShown)
@@ -154,11 +205,7 @@ void TableDemoComponent::selectedRowsChanged (int)
     proc.selectedIds->clear();
     proc.selectedIds->addArray (ids);
 
-    juce::String text;
-
-    for (auto& id : ids)
-        text << id << ",";
-
+    const auto text = storedIdsText (ids);
     {
         const juce::ScopedLock sl (proc.stateLock);
         proc.selectedRowIds = text;
@@ -214,7 +261,9 @@ void TableDemoComponent::timerCallback()
             proc.columnsChanged = false;
         }
 
+        // Until the kept ids are selected again, the table's selection points at old rows.
         keptSelectedIds = selectedCatalogueIds();
+        selectionHandlingEnabled = false;
         proc.rebuildVisibleRows();
         shownRowCount = proc.shownRows.size();
 
@@ -223,6 +272,7 @@ void TableDemoComponent::timerCallback()
         resized();
         table.updateContent();
         table.setVerticalPosition (scroll);
+        selectionHandlingEnabled = true;
 
         restoringSort = true;
         sortOrderChanged (sortColumnId, sortForwards);

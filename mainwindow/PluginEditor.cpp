@@ -138,6 +138,30 @@ void SablecordProcessorEditor::resized()
     stretchOverlays();
 }
 
+bool SablecordProcessorEditor::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
+                                                                    juce::StringArray& files, bool& canMoveFiles)
+{
+    // Copies only: the catalogue keeps pointing at the files.
+    canMoveFiles = false;
+
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        files = FileDragSource::externalDragList (source->filesForExternalDrag (details));
+
+    return ! files.isEmpty();
+}
+
+void SablecordProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        source->dragOperationStarted (details);
+}
+
+void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
+        source->dragOperationEnded (details);
+}
+
 void SablecordProcessorEditor::requestFontAlert()
 {
     // Only once this window is really on screen: a host that merely asks for the editor's size,
@@ -161,30 +185,6 @@ void SablecordProcessorEditor::storeSize()
     const auto text = juce::String (getWidth()) + "," + juce::String (getHeight());
     const juce::ScopedLock sl (processor->stateLock);
     processor->editorSize = text;
-}
-
-bool SablecordProcessorEditor::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails& details,
-                                                                    juce::StringArray& files, bool& canMoveFiles)
-{
-    // Copies only: the catalogue keeps pointing at the files.
-    canMoveFiles = false;
-
-    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
-        files = FileDragSource::externalDragList (source->filesForExternalDrag (details));
-
-    return ! files.isEmpty();
-}
-
-void SablecordProcessorEditor::dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details)
-{
-    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
-        source->dragOperationStarted (details);
-}
-
-void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)
-{
-    if (auto* source = FileDragSource::of (details.sourceComponent.get()))
-        source->dragOperationEnded (details);
 }
 
 void SablecordProcessorEditor::stretchOverlays()

@@ -70,9 +70,10 @@ SearchFilterClass::SearchFilterClass (SablecordAudioProcessor* p)
 
     const auto storedText = storedSearchText (*processor);
 
+    // The font first: a text editor gives its font only to text added afterwards.
     addAndMakeVisible (searchEditor);
-    searchEditor.setText (storedText, true);
     searchEditor.setFont (juce::Font (15.0f));
+    searchEditor.setText (storedText, true);
     searchEditor.setTextToShowWhenEmpty ("enter searching text... ", juce::Colour (myLookAndFeelClass::dimLightgrey));
     searchEditor.setSelectAllWhenFocused (true);
     searchEditor.setColour (juce::TextEditor::textColourId, juce::Colour (myLookAndFeelClass::lightgrey));

@@ -199,7 +199,7 @@ namespace
     // A small sample library of generated sounds, each shaped like what its name says.
     struct SampleLibrary
     {
-        explicit SampleLibrary (const juce::File& folder) : folder (folder) {}
+        explicit SampleLibrary (const juce::File& root) : folder (root) {}
 
         template <typename Shape>
         juce::File write (const juce::String& name, double seconds, Shape shape)

@@ -294,6 +294,18 @@ TEST_F (MainPanelTest, TheSelectionSurvivesASortAndARefresh)
 
     clickHeaderColumn (p.table.getHeader(), 4);
     EXPECT_EQ (selectedIds(), ids ({ "2", "5" }));
+    EXPECT_EQ (p.table.getLastRowSelected(), rowOfId ("5"));   // the keys go on from the last one
+
+    // Scattered rows come back as they were, reversed order or not.
+    p.table.selectRow (rowOfId ("4"));
+    p.table.selectRow (rowOfId ("3"), false, false);
+    p.table.selectRow (rowOfId ("5"), false, false);
+    clickHeaderColumn (p.table.getHeader(), 4);
+    EXPECT_EQ (shownIds(), ids ({ "5", "1", "3", "2", "4" }));
+    EXPECT_EQ (selectedIds(), ids ({ "5", "3", "4" }));
+    clickHeaderColumn (p.table.getHeader(), 4);
+    p.table.selectRow (rowOfId ("2"));
+    p.table.selectRow (rowOfId ("5"), false, false);
 
     // A plain refresh keeps rows, order and selection.
     refreshNow();
