@@ -115,7 +115,6 @@ myFileTreeClass::myFileTreeClass (SablecordAudioProcessor* p)
         // No button is on in a new browser: the first root goes through the normal path.
         auto* first = rootButtons.getFirst();
         const auto caption = rootCaptions[0];
-        showFolder (folderFrom (caption));
         {
             const juce::ScopedLock sl (proc.stateLock);
             proc.selectedDisk = caption;

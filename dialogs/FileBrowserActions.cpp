@@ -5,6 +5,7 @@
 #include "dialogs/FileBrowserRules.h"
 
 #include "core/AddFilesThread.h"
+#include "core/InfoThread.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/DurationText.h"
 #include "mainwindow/LookAndFeel.h"
@@ -150,6 +151,7 @@ void myFileTreeClass::addToFavorites (const juce::File& folder)
 
     proc.favorites->add (path);
     favoritesPanel->refreshRows (true);
+    InfoThread::launch ("Adding to Favorites \n\n" + path, processor);
 }
 
 void myFileTreeClass::deleteEntries (const juce::Array<juce::File>& entries)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MessageOverlay.h"
+#include "core/ProgressOverlay.h"
 #include "core/PluginProcessor.h"
 #include "dialogs/FavoritesList.h"
 #include "dialogs/FileBrowser.h"
@@ -552,6 +553,9 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
     ASSERT_EQ (panel.getNumRows(), 2);
     EXPECT_EQ ((*processor->favorites)[1], kicks);
     EXPECT_EQ (panel.table.getSelectedRow(), 0);
+    ASSERT_NE (processor->progressOverlay, nullptr);
+    EXPECT_EQ (processor->progressOverlay->title, "Adding to Favorites \n\n" + kicks);
+    pumpUntil ([&] { return processor->progressOverlay == nullptr; }, 3000);
 
     // Again: "Already in Favorites", one row only.
     juce::String title;
