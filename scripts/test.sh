@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 jobs=$(nproc)
+# Sanitized test processes run several times slower and some tests wait on real time: half as many
+# at once keeps them from starving each other.
+sanitized_jobs=$(( jobs > 1 ? jobs / 2 : 1 ))
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
@@ -98,7 +101,7 @@ step "asan+ubsan tests (ctest)"
     export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900
+    "${xvfb[@]}" ctest --output-on-failure -j"$sanitized_jobs" --timeout 900
 )
 step_done
 
@@ -111,7 +114,7 @@ step "tsan tests (ctest, threaded tests)"
 (
     cd build-tsan
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900 -R "$threaded_tests" -E "$not_threaded_tests"
+    "${xvfb[@]}" ctest --output-on-failure -j"$sanitized_jobs" --timeout 900 -R "$threaded_tests" -E "$not_threaded_tests"
 )
 step_done
 
