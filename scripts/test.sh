@@ -25,22 +25,35 @@ threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|M
 # The host safety tests preload a watch into a child process; they run in the other two builds.
 not_threaded_tests='^HostSafety\.'
 
+# Wall time of each part, and the processor time its commands used (the same on a busy machine).
 timings=()
 step_start=0
+step_cpu_start=0
 step_name=start
+ticks_per_second=$(getconf CLK_TCK)
+# User and system time of the finished commands this script waited for (and of theirs).
+cpu_seconds() {
+    local stat
+    read -r stat < /proc/$$/stat
+    stat=${stat##*) }   # the fields after the command name
+    set -- $stat
+    echo $(( (${14} + ${15}) / ticks_per_second ))
+}
+minutes() { printf '%3dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 step() {
     step_name=$1
     step_start=$SECONDS
+    step_cpu_start=$(cpu_seconds)
     printf '\n==== %s\n' "$step_name"
 }
 step_done() {
-    local took=$((SECONDS - step_start))
-    timings+=("$(printf '%-38s %3dm%02ds' "$step_name" $((took / 60)) $((took % 60)))")
+    local took=$((SECONDS - step_start)) cpu=$(( $(cpu_seconds) - step_cpu_start ))
+    timings+=("$(printf '%-38s %s   (cpu %s)' "$step_name" "$(minutes $took)" "$(minutes $cpu)")")
 }
 print_timings() {
-    printf '\n==== Timings\n'
+    printf '\n==== Timings (wall, and processor time of the commands)\n'
     printf '%s\n' "${timings[@]}"
-    printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+    printf '%-38s %s   (cpu %s)\n' "total" "$(minutes $SECONDS)" "$(minutes "$(cpu_seconds)")"
 }
 on_exit() {
     local status=$?
