@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 jobs=$(nproc)
+# Sanitized test processes run several times slower and some tests wait on real time: half as many
+# at once keeps them from starving each other.
+sanitized_jobs=$(( jobs > 1 ? jobs / 2 : 1 ))
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
@@ -23,22 +26,35 @@ threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|M
 # The host safety tests preload a watch into a child process; they run in the other two builds.
 not_threaded_tests='^HostSafety\.'
 
+# Wall time of each part, and the processor time its commands used (the same on a busy machine).
 timings=()
 step_start=0
+step_cpu_start=0
 step_name=start
+ticks_per_second=$(getconf CLK_TCK)
+# User and system time of the finished commands this script waited for (and of theirs).
+cpu_seconds() {
+    local stat
+    read -r stat < /proc/$$/stat
+    stat=${stat##*) }   # the fields after the command name
+    set -- $stat
+    echo $(( (${14} + ${15}) / ticks_per_second ))
+}
+minutes() { printf '%3dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 step() {
     step_name=$1
     step_start=$SECONDS
+    step_cpu_start=$(cpu_seconds)
     printf '\n==== %s\n' "$step_name"
 }
 step_done() {
-    local took=$((SECONDS - step_start))
-    timings+=("$(printf '%-38s %3dm%02ds' "$step_name" $((took / 60)) $((took % 60)))")
+    local took=$((SECONDS - step_start)) cpu=$(( $(cpu_seconds) - step_cpu_start ))
+    timings+=("$(printf '%-38s %s   (cpu %s)' "$step_name" "$(minutes $took)" "$(minutes $cpu)")")
 }
 print_timings() {
-    printf '\n==== Timings\n'
+    printf '\n==== Timings (wall, and processor time of the commands)\n'
     printf '%s\n' "${timings[@]}"
-    printf '%-38s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+    printf '%-38s %s   (cpu %s)\n' "total" "$(minutes $SECONDS)" "$(minutes "$(cpu_seconds)")"
 }
 on_exit() {
     local status=$?
@@ -99,7 +115,7 @@ step "asan+ubsan tests (ctest)"
     export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
     export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
-    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900
+    "${xvfb[@]}" ctest --output-on-failure -j"$sanitized_jobs" --timeout 900
 )
 step_done
 
@@ -112,7 +128,7 @@ step "tsan tests (ctest, threaded tests)"
 (
     cd build-tsan
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-    "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 900 -R "$threaded_tests" -E "$not_threaded_tests"
+    "${xvfb[@]}" ctest --output-on-failure -j"$sanitized_jobs" --timeout 900 -R "$threaded_tests" -E "$not_threaded_tests"
 )
 step_done
 
