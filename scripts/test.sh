@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs, builds everything in Release and runs every test (window tests under Xvfb): through
 # CTest (each case in its own process) and each test program whole (one process, so one test's
-# leftovers cannot hide). With LARK_SANITIZERS=1, then the same tests built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and
-# host calls built with ThreadSanitizer. Prints how long each part took.
+# leftovers cannot hide). Then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and host calls built with
+# ThreadSanitizer. Prints how long each part took.
 #
-#   bash scripts/test.sh              the release build and its tests (what CI runs)
-#   LARK_SANITIZERS=1 bash scripts/test.sh    also the two sanitizer builds (not yet run by CI)
+#   bash scripts/test.sh                      everything (what CI runs)
+#   LARK_SANITIZERS=0 bash scripts/test.sh    only the release build and its tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -97,7 +97,7 @@ step "release tests (each program whole)"
 run_whole build
 step_done
 
-if [ "${LARK_SANITIZERS:-0}" = 0 ]; then
+if [ "${LARK_SANITIZERS:-1}" = 0 ]; then
     print_timings
     exit 0
 fi

@@ -106,7 +106,7 @@ namespace
         if (withEditor)
             ASSERT_EQ (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)), 1);
 
-        std::timed_mutex instanceLock;
+        std::mutex instanceLock;
         std::atomic<bool> finished { false };
 
         Restored last { "-12", "48", "0.25", "0.75", "1200,800", "last & \"final\"", tone.string() };
@@ -121,7 +121,7 @@ namespace
             {
                 // An autosave now and then: the window thread gets the lock in between.
                 std::this_thread::sleep_for (1ms);
-                const std::lock_guard<std::timed_mutex> lock (instanceLock);
+                const std::lock_guard<std::mutex> lock (instanceLock);
 
                 // Now and then a state saved with another catalogue (each may show an alert).
                 if (round % 25 == 12)
@@ -144,7 +144,7 @@ namespace
                 EXPECT_GT (host.getChunk().size(), 9u);
             }
 
-            const std::lock_guard<std::timed_mutex> lock (instanceLock);
+            const std::lock_guard<std::mutex> lock (instanceLock);
             host.setChunk (testhost::chunkFor (last.attributes()));
             last.expectIn (host.getChunk(), "saved at once from the restoring thread");
             finished = true;
@@ -162,7 +162,8 @@ namespace
                 std::_Exit (1); // the other thread can never be joined
             }
 
-            if (instanceLock.try_lock_for (50ms))
+            // A plain try-lock: the thread sanitizer does not follow timed locks.
+            if (instanceLock.try_lock())
             {
                 host.dispatch (effEditIdle);
                 instanceLock.unlock();
