@@ -72,6 +72,13 @@ juce::String NewFileFacts::typeWithReader (const juce::String& extension, const 
     return "Audio " + formatName;
 }
 
+bool NewFileFacts::isReaderType (const juce::String& name)
+{
+    static const juce::StringArray types { "Audio WAV file", "Audio AIFF file", "Audio FLAC file", "Audio Ogg-Vorbis file",
+                                           "Audio MP3 File", "Audio MP3 file", "audio Unknown Format" };
+    return types.contains (name, true);
+}
+
 juce::String NewFileFacts::typeWithoutReader (const juce::String& extension,
                                               const juce::OwnedArray<juce::StringArray>& extensionSets)
 {

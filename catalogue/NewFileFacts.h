@@ -27,4 +27,7 @@ public:
     static juce::String typeWithReader (const juce::String& extension, const juce::String& formatName);
     static juce::String typeWithoutReader (const juce::String& extension,
                                            const juce::OwnedArray<juce::StringArray>& extensionSets);
+    // Whether a name is, ignoring case, a type that typeWithReader writes or the seed set's type
+    // for unreadable files: an extension set of that name would own those files.
+    static bool isReaderType (const juce::String& name);
 };
