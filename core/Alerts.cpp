@@ -20,7 +20,8 @@ namespace Alerts
         watcher() = std::move (newWatcher);
     }
 
-    void showAsync (const juce::String& title, const juce::String& message, const juce::String& button)
+    void showAsync (const juce::String& title, const juce::String& message, const juce::String& button,
+                    juce::Component* attachedTo)
     {
         Watcher watching;
 
@@ -35,6 +36,6 @@ namespace Alerts
         if (! platform::canShowWindows())
             return;
 
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, button);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, button, attachedTo);
     }
 }

@@ -72,6 +72,9 @@ public:
     bool useExistingDatabase (const juce::String& chosenPath);
     bool createDatabaseAt (const juce::String& chosenPath); // true when the new catalogue is in use
     void saveLibraryLastSearchSetting (bool reset);
+    // The library scan stores the time it started at, so files made during the walk come next time.
+    void saveLibraryLastSearchTime (juce::int64 millisecondsSince1970);
+    void saveLibraryFolderSetting (const juce::String& folder);
     void saveNewFilesDialogSetting();
     // A new catalogue's file name always ends in ".db" (any other extension is replaced).
     static juce::String databasePathForNewFile (const juce::String& chosenPath);

@@ -1,7 +1,9 @@
 #include "core/PluginProcessor.h"
 #include "core/Alerts.h"
 #include "platform/Display.h"
+#include "platform/FolderChooser.h"
 #include "platform/SettingsStore.h"
+#include "platform/XdgFolders.h"
 
 namespace
 {
@@ -26,11 +28,6 @@ namespace
     {
         platform::SettingsStore store;
         return store.create() && store.write (name, value);
-    }
-
-    juce::File documentsFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 }
 
@@ -82,15 +79,14 @@ void SablecordAudioProcessor::askForDatabase()
 
 bool SablecordAudioProcessor::openExistingDatabase()
 {
-    if (! platform::canShowWindows())
+    // Without a display the chooser answers as if cancelled.
+    auto chosen = platform::FolderChooser::current().chooseFileToOpen ("Choose a database file to open...",
+                                                                      platform::documentsFolder(), "*.db");
+
+    if (chosen == juce::File())
         return true;
 
-    juce::FileChooser chooser ("Choose a database file to open...", documentsFolder(), "*.db");
-
-    if (! chooser.browseForFileToOpen())
-        return true;
-
-    return useExistingDatabase (chooser.getResult().getFullPathName());
+    return useExistingDatabase (chosen.getFullPathName());
 }
 
 bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPath)
@@ -120,16 +116,14 @@ juce::String SablecordAudioProcessor::databasePathForNewFile (const juce::String
 
 bool SablecordAudioProcessor::createNewDatabase()
 {
-    if (! platform::canShowWindows())
-        return true;
+    auto chosen = platform::FolderChooser::current().chooseFileToSave ("Create new database...",
+                                                                      platform::documentsFolder(), "*.db");
 
-    juce::FileChooser chooser ("Create new database...", documentsFolder(), "*.db");
-
-    if (! chooser.browseForFileToSave (true))
+    if (chosen == juce::File())
         return true;
 
     // Like useExistingDatabase: false only when another database was taken.
-    return ! createDatabaseAt (chooser.getResult().getFullPathName());
+    return ! createDatabaseAt (chosen.getFullPathName());
 }
 
 bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
@@ -161,8 +155,26 @@ bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
 
 void SablecordAudioProcessor::saveLibraryLastSearchSetting (bool reset)
 {
-    libraryLastSearch = reset ? juce::String ("0") : juce::String (juce::Time::currentTimeMillis());
+    if (reset)
+    {
+        libraryLastSearch = "0";
+        writeSetting (lastSearchValue, libraryLastSearch);
+        return;
+    }
+
+    saveLibraryLastSearchTime (juce::Time::currentTimeMillis());
+}
+
+void SablecordAudioProcessor::saveLibraryLastSearchTime (juce::int64 millisecondsSince1970)
+{
+    libraryLastSearch = juce::String (millisecondsSince1970);
     writeSetting (lastSearchValue, libraryLastSearch);
+}
+
+void SablecordAudioProcessor::saveLibraryFolderSetting (const juce::String& folder)
+{
+    libraryFolder = folder;
+    writeSetting (libraryFolderValue, libraryFolder);
 }
 
 void SablecordAudioProcessor::saveNewFilesDialogSetting()

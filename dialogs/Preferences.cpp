@@ -1,7 +1,8 @@
 #include "dialogs/Preferences.h"
 
-Preferences_Class::Preferences_Class (const juce::String&, SablecordAudioProcessor*)
-    : VeiledDialogContainer (windowWidth, windowHeight)
+Preferences_Class::Preferences_Class (const juce::String&, SablecordAudioProcessor* processor)
+    : VeiledDialogContainer (windowWidth, windowHeight),
+      preferencesWindow (processor, this)
 {
     holdInnerWindow (preferencesWindow);
 }

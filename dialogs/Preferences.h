@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/PreferencesComponent.h"
 #include "dialogs/VeiledDialogContainer.h"
 
 class SablecordAudioProcessor;
@@ -10,10 +11,10 @@ class Preferences_Class : public VeiledDialogContainer
 public:
     Preferences_Class (const juce::String& title, SablecordAudioProcessor* processor);
 
-    static constexpr int windowWidth = 500, windowHeight = 260;
+    static constexpr int windowWidth = PreferencesComponentClass::windowWidth;
+    static constexpr int windowHeight = PreferencesComponentClass::windowHeight;
 
-    // The preferences' window; empty until the preferences themselves exist.
-    juce::Component preferencesWindow;
+    PreferencesComponentClass preferencesWindow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Preferences_Class)

@@ -97,7 +97,16 @@ void myLookAndFeelClass::drawButtonText (Graphics& g, TextButton& button, bool i
 
     const bool emphasised = (button.getToggleState() || isHighlighted) && button.getName() != "b_logicalOrAnd";
 
-    g.setFont (plainFont (15.0f));
+    // A caption too wide for a small button is set smaller rather than cut ("SELECT" in 50
+    // pixels), down to a height that still reads.
+    auto font = plainFont (15.0f);
+    const auto room = (float) button.getWidth() - 4.0f;
+    const auto width = font.getStringWidthFloat (button.getButtonText());
+
+    if (width > room && room > 0.0f)
+        font.setHeight (jmax (11.0f, 15.0f * room / width));
+
+    g.setFont (font);
     g.setColour (colour (emphasised ? whitesmoke : dimLightgrey));
     g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
                       Justification::centred, 1);

@@ -22,6 +22,7 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
     : processor (p),
       table ({}, nullptr),
       cellFont (15.0f, juce::Font::plain),
+      settingsButton (p),
       searchBar (p),
       columnResizer (&columnLayout, 2, false),
       panelResizer (&panelLayout, 1, true)
@@ -68,7 +69,6 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
     table.setModel (this);
     addAndMakeVisible (rightPanel);
     addAndMakeVisible (searchBar);
-    addAndMakeVisible (settingsButton);
     settingsButton.setBounds (0, 8, 200, 22);
 
     // Each panel makes its own keyboard; the previous panel's goes.

@@ -4,6 +4,7 @@
 
 #include "mainwindow/FileDragSource.h"
 #include "mainwindow/SearchBar.h"
+#include "mainwindow/SettingsPopUp.h"
 
 #include <memory>
 
@@ -151,7 +152,7 @@ public:
     int sortColumnId = 0;      // 0: no sort, the catalogue order stays
     bool sortForwards = true;
     juce::Font cellFont;
-    juce::Component settingsButton { "settingsButton" }; // the settings menu's place
+    settingsPopUpClass settingsButton;
     juce::DrawableImage logoImage;
     juce::Label versionLabel;
     std::unique_ptr<juce::StringArray> dragFileList;

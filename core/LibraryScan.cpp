@@ -1,0 +1,57 @@
+#include "core/LibraryScan.h"
+#include "platform/CreationTime.h"
+#include "platform/FolderCollector.h"
+
+#include <limits>
+
+bool LibraryScan::isUsableFolder (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).exists();
+}
+
+juce::String LibraryScan::patternFor (const juce::String& audioWildcard)
+{
+    return audioWildcard.isEmpty() ? juce::String ("*") : audioWildcard;
+}
+
+juce::int64 LibraryScan::lastScanTime (const juce::String& stored)
+{
+    auto text = stored.getCharPointer();
+    const bool negative = *text == '-';
+
+    if (*text == '-' || *text == '+')
+        ++text;
+
+    constexpr auto largest = std::numeric_limits<juce::int64>::max();
+    juce::int64 value = 0;
+
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        const auto digit = (juce::int64) (*text - '0');
+
+        if (value > (largest - digit) / 10)
+            return negative ? -largest : largest;
+
+        value = value * 10 + digit;
+    }
+
+    return negative ? -value : value;
+}
+
+juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
+                                                  juce::int64 lastScan, const std::function<bool()>& shouldStop)
+{
+    juce::StringArray found;
+
+    // A file standing where the folder should be holds no files.
+    if (! folder.isDirectory())
+        return found;
+
+    platform::FolderCollector::forWildcard (pattern).forEachFile ({ folder }, [&] (const juce::File& file)
+    {
+        if (platform::creationTimeMs (file) > lastScan)
+            found.add (file.getFullPathName());
+    }, shouldStop);
+
+    return found;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+
+// The rules of the library scan: which folder it may walk, what it looks for and which files
+// it offers. Plain functions of their inputs (and the file system), any thread.
+class LibraryScan
+{
+public:
+    // The library folder is usable when its path is absolute and something is there ("<not
+    // selected>", the placeholder of a folder that vanished, never is).
+    static bool isUsableFolder (const juce::String& path);
+
+    // The enabled extensions' wildcard, or every file when no set is enabled.
+    static juce::String patternFor (const juce::String& audioWildcard);
+
+    // The stored last-scan time: its leading decimal number (a sign allowed), 0 when empty or
+    // without digits; a number too large for 64 bits stops at the largest one.
+    static juce::int64 lastScanTime (const juce::String& stored);
+
+    // The full paths of the files below folder that match the pattern and came to be strictly
+    // after lastScan (milliseconds since 1970), in walk order. A file whose creation time cannot
+    // be read counts as created at 0. shouldStop is asked between entries; stopped, it gives
+    // what was found until then.
+    static juce::StringArray filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
+                                                juce::int64 lastScan, const std::function<bool()>& shouldStop = {});
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ThreadWithProgressBar.h"
+
+// Walks the library folder for files created after the last scan, on its own thread, under
+// the busy overlay, so a large tree or a slow mount never freezes the host's window.
+//
+// Everything it needs is copied in when it is made; found is filled on the job thread and
+// read by the starter once runThread() has returned.
+class ScanningLibraryThread : public myThreadWithProgressBar
+{
+public:
+    ScanningLibraryThread (const juce::String& title, SablecordAudioProcessor* processor, const juce::File& folder,
+                           const juce::String& pattern, juce::int64 lastScan);
+    ~ScanningLibraryThread() override;
+
+    void run() override;
+
+    // Full paths, in walk order.
+    juce::StringArray found;
+
+private:
+    const juce::File folder;
+    const juce::String pattern;
+    const juce::int64 lastScan;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanningLibraryThread)
+};
