@@ -1,0 +1,711 @@
+#include "dialogs/AttributesManager.h"
+#include "dialogs/VeiledDialogContainer.h"
+#include "mainwindow/FilterPanel.h"
+#include "mainwindow/LeftTabs.h"
+#include "support/CatalogueWindow.h"
+
+using namespace testsupport;
+
+namespace
+{
+    using Toggle = attributesWindowClass::ToggleButtonCustomComponent;
+    using NameCell = attributesWindowClass::EditableTextCustomComponent;
+
+    // Two files and the user attributes Alpha, Mood and Zed (shown everywhere), Mood with values.
+    struct AttributesManager : CatalogueWindow
+    {
+        void SetUp() override
+        {
+            CatalogueWindow::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            addFile ("Kick");
+            addFile ("Snare");
+
+            for (auto* name : { "Alpha", "Mood", "Zed" })
+                addAttribute ("att_" + juce::String (name), name);
+
+            ASSERT_TRUE (runSql (catalogue.databaseFile(), "UPDATE mainTable SET att_Mood='Dark', att_Zed='z' WHERE id=1"));
+            open();
+        }
+
+        void TearDown() override
+        {
+            CatalogueWindow::TearDown();
+            // The manager's table sets this for the whole process; later tests expect the default.
+            juce::Font::setDefaultMinimumHorizontalScaleFactor (defaultMinimumScale);
+        }
+
+        attributesWindowClass& openManager()
+        {
+            openVeiledDialog (*processor, processor->attributesManagerWindow, "Attributes Manager");
+            pump (50);
+            return manager();
+        }
+
+        attributesWindowClass& manager() { return processor->attributesManagerWindow->attributesWindow; }
+
+        myFilterAttributesClass& filters()
+        {
+            return *dynamic_cast<myFilterAttributesClass*> (editor->leftPanel->getTabContentComponent (1));
+        }
+
+        int rowOf (const juce::String& attId) const
+        {
+            for (int i = 0; i < processor->attributeRows.size(); ++i)
+                if ((*processor->attributeRows[i])[0] == attId)
+                    return i;
+
+            return -1;
+        }
+
+        Toggle* toggleCell (const juce::String& attId, int columnId)
+        {
+            return dynamic_cast<Toggle*> (manager().table.getCellComponent (columnId, rowOf (attId)));
+        }
+
+        NameCell* nameCell (const juce::String& attId)
+        {
+            return dynamic_cast<NameCell*> (manager().table.getCellComponent (2, rowOf (attId)));
+        }
+
+        // The attTable row as the file holds it: att_name, in_filter, in_table, in_att, in_search.
+        juce::StringArray definition (const juce::String& attId)
+        {
+            juce::StringArray row;
+
+            for (auto* column : { "att_name", "in_filter", "in_table", "in_att", "in_search" })
+            {
+                auto values = querySingleColumn (catalogue.databaseFile(),
+                                                 "SELECT " + juce::String (column) + " FROM attTable WHERE att_id='" + attId + "'");
+                row.add (values.isEmpty() ? "<none>" : values[0]);
+            }
+
+            return row;
+        }
+
+        juce::StringArray columnNames()
+        {
+            return querySingleColumn (catalogue.databaseFile(), "SELECT name FROM pragma_table_info('mainTable')");
+        }
+
+        // The filter panel's reload, then the other views' timers, as the running editor does.
+        void settleViews()
+        {
+            filters().timerCallback();
+            pumpUntil ([this] { return ! processor->tableNeedsRefresh && ! processor->searchNeedsRefresh; }, 3000);
+            pump (100);
+        }
+
+        juce::StringArray mainTableColumnNames()
+        {
+            juce::StringArray names;
+            auto& header = panel().table.getHeader();
+
+            for (int i = 0; i < header.getNumColumns (true); ++i)
+                names.add (header.getColumnName (header.getColumnIdOfIndex (i, true)));
+
+            return names;
+        }
+
+        bool hasFilterGroup (const juce::String& attId)
+        {
+            const juce::ScopedLock sl (processor->stateLock);
+            return processor->toggleButtonsState != nullptr && processor->toggleButtonsState->getChildByName (attId) != nullptr;
+        }
+
+        // Types into a name cell and commits it as Return does.
+        void rename (const juce::String& attId, const juce::String& typed)
+        {
+            auto* cell = nameCell (attId);
+            ASSERT_NE (cell, nullptr) << attId;
+            cell->showEditor();
+            ASSERT_NE (cell->getCurrentTextEditor(), nullptr);
+            cell->getCurrentTextEditor()->setText (typed, false);
+            cell->hideEditor (false);
+        }
+
+        //==============================================================================
+        // The add dialog's controls while it shows.
+        template <class Type>
+        juce::Array<Type*> dialogControls()
+        {
+            juce::Array<Type*> found;
+
+            if (auto* panel = manager().dialogPanel.get())
+                for (auto* child : panel->getChildren())
+                    if (auto* control = dynamic_cast<Type*> (child))
+                        found.add (control);
+
+            return found;
+        }
+
+        // Presses "Add New Attribute" and runs its handler to the end: while the dialog shows,
+        // whileOpen looks at it, then the name and the four choices are entered and "Add" (or
+        // "Cancel") pressed. The scripted user answers the questions that follow.
+        void runAddDialog (const juce::String& name, std::vector<bool> shown, bool add = true,
+                           std::function<void()> whileOpen = {})
+        {
+            struct Poll : juce::Timer
+            {
+                std::function<void()> tick;
+                void timerCallback() override { tick(); }
+            } poll;
+
+            bool answered = false;
+            poll.tick = [&]
+            {
+                auto& window = manager();
+
+                if (answered || ! window.isAddDialogOpen() || ! window.dialogPanel->isCurrentlyModal())
+                    return;
+
+                answered = true;
+
+                if (whileOpen)
+                    whileOpen();
+
+                if (auto fields = dialogControls<juce::TextEditor>(); fields.size() == 1)
+                    fields[0]->setText (name, false);
+
+                auto boxes = dialogControls<juce::ComboBox>();
+
+                for (size_t i = 0; i < shown.size() && (int) i < boxes.size(); ++i)
+                    boxes[(int) i]->setSelectedId (shown[i] ? 2 : 1, juce::dontSendNotification);
+
+                (add ? window.dialogAddButton : window.dialogCancelButton)->triggerClick();
+            };
+
+            poll.startTimer (10);
+            manager().buttonClicked (&manager().addNewButton);
+            poll.stopTimer();
+            EXPECT_TRUE (answered);
+        }
+
+        juce::File writeShot (juce::Component& component, const juce::String& name)
+        {
+            auto shot = component.createComponentSnapshot (component.getLocalBounds());
+            auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat png;
+            EXPECT_TRUE (out.openedOk());
+            EXPECT_TRUE (png.writeImageToStream (shot, out));
+            return file;
+        }
+
+        const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    };
+}
+
+//==============================================================================
+TEST_F (AttributesManager, OpensOverTheVeilWithEveryAttributeInItsCells)
+{
+    auto& window = openManager();
+    auto* container = processor->attributesManagerWindow.get();
+
+    EXPECT_EQ (container->getParentComponent(), editor.get());
+    EXPECT_EQ (container->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (window.getBounds(), editor->getLocalBounds().withSizeKeepingCentre (360, 470));
+    EXPECT_EQ (window.table.getBounds(), juce::Rectangle<int> (5, 5, 350, 405));
+    EXPECT_EQ (window.addNewButton.getBounds(), juce::Rectangle<int> (17, 425, 150, 30));
+    EXPECT_EQ (window.closeButton.getBounds(), juce::Rectangle<int> (192, 425, 150, 30));
+    EXPECT_EQ (window.addNewButton.getButtonText(), "Add New Attribute");
+    EXPECT_EQ (window.closeButton.getButtonText(), "Close");
+
+    // Fixed columns; the name gives way so that Delete fits beside the others.
+    auto& header = window.table.getHeader();
+    const std::pair<int, const char*> columns[] = { { 2, "Name" }, { 5, "In Filters" }, { 6, "In Table" },
+                                                    { 7, "In Editor" }, { 8, "In Search" }, { 9, "Delete" } };
+    ASSERT_EQ (header.getNumColumns (true), 6);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (header.getColumnIdOfIndex (i, true), columns[i].first);
+        EXPECT_EQ (header.getColumnName (columns[i].first), columns[i].second);
+    }
+
+    EXPECT_EQ (header.getColumnWidth (5) + header.getColumnWidth (6) + header.getColumnWidth (7)
+                   + header.getColumnWidth (8) + header.getColumnWidth (9), 240);
+    EXPECT_LE (header.getTotalWidth(), window.table.getVisibleContentWidth());
+    EXPECT_GE (header.getColumnWidth (2), 50);
+
+    EXPECT_EQ (window.getNumRows(), 13);
+
+    // Built-ins: names painted, no editor, no delete button; the six fixed exclusions "N/A".
+    const juce::StringArray excluded { "file_name", "full_path", "file_size", "duration", "comments", "addition_time" };
+
+    for (auto* attribute : processor->attributeRows)
+    {
+        const auto attId = (*attribute)[0];
+        SCOPED_TRACE (attId);
+        const bool user = attId.startsWith ("att_");
+
+        EXPECT_EQ (nameCell (attId) != nullptr, user);
+
+        auto* filterCell = toggleCell (attId, 5);
+        ASSERT_NE (filterCell, nullptr);
+
+        if (excluded.contains (attId))
+        {
+            EXPECT_FALSE (filterCell->toggle.isEnabled());
+            EXPECT_EQ (filterCell->toggle.getButtonText(), "N/A");
+        }
+        else
+        {
+            EXPECT_TRUE (filterCell->toggle.isEnabled());
+            EXPECT_EQ (filterCell->toggle.getToggleState(), (*attribute)[4] == "1");
+            EXPECT_EQ (filterCell->toggle.getTooltip(), "show / hide  \"" + (*attribute)[1] + "\" in Filters");
+        }
+
+        for (int column = 6; column <= 8; ++column)
+        {
+            auto* cell = toggleCell (attId, column);
+            ASSERT_NE (cell, nullptr);
+            EXPECT_TRUE (cell->toggle.isEnabled());
+            EXPECT_EQ (cell->toggle.getToggleState(), (*attribute)[column - 1] == "1");
+        }
+
+        auto* deleteCell = toggleCell (attId, 9);
+        ASSERT_NE (deleteCell, nullptr);
+        EXPECT_EQ (deleteCell->deleteButton.isVisible(), user);
+        EXPECT_EQ (deleteCell->deleteButton.getParentComponent() != nullptr, user);
+
+        if (user)
+        {
+            EXPECT_EQ (deleteCell->deleteButton.getButtonText(), "delete");
+            EXPECT_EQ (deleteCell->deleteButton.getTooltip(),
+                       "Deleting \"" + (*attribute)[1] + "\". All values in this attribute will be deleted!");
+            EXPECT_EQ (nameCell (attId)->getText(), (*attribute)[1]);
+        }
+    }
+
+    EXPECT_EQ (toggleCell ("att_Mood", 8)->toggle.getTooltip(), "show / hide  \"Mood\" in Search");
+
+    // "Close" hides the dialog.
+    window.closeButton.triggerClick();
+    pumpUntil ([container] { return ! container->isVisible(); });
+    EXPECT_FALSE (container->isVisible());
+    EXPECT_FALSE (container->isEnabled());
+}
+
+TEST_F (AttributesManager, EachSwitchWritesItsColumnAndFlagsTheViews)
+{
+    auto& window = openManager();
+
+    struct Case
+    {
+        int column;
+        int definitionEntry;
+        bool filters, table, search, columns;
+    } cases[] = {
+        { 5, 1, true, false, false, false },   // in_filter
+        { 6, 2, true, true, false, true },     // in_table
+        { 7, 3, true, true, false, false },    // in_att
+        { 8, 4, true, false, true, false },    // in_search
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.column);
+
+        for (auto* expected : { "0", "1" })
+        {
+            processor->filtersNeedRefresh = false;
+            processor->tableNeedsRefresh = false;
+            processor->searchNeedsRefresh = false;
+            processor->columnsChanged = false;
+
+            auto* cell = toggleCell ("att_Mood", c.column);
+            ASSERT_NE (cell, nullptr);
+            // A click's handler, run at once so no timer clears the flags first.
+            cell->toggle.setToggleState (! cell->toggle.getToggleState(), juce::sendNotificationSync);
+
+            EXPECT_EQ (definition ("att_Mood")[c.definitionEntry], expected);
+            EXPECT_EQ (processor->filtersNeedRefresh.load(), c.filters);
+            EXPECT_EQ (processor->tableNeedsRefresh.load(), c.table);
+            EXPECT_EQ (processor->searchNeedsRefresh.load(), c.search);
+            EXPECT_EQ (processor->columnsChanged.load(), c.columns);
+
+            if (c.column == 5)
+            {
+                EXPECT_EQ (hasFilterGroup ("att_Mood"), juce::String (expected) == "1");
+            }
+        }
+    }
+
+    // Only Mood's row changed.
+    EXPECT_EQ (definition ("att_Alpha"), texts ({ "Alpha", "1", "1", "1", "1" }));
+    EXPECT_EQ (definition ("att_Mood"), texts ({ "Mood", "1", "1", "1", "1" }));
+    EXPECT_EQ (window.getNumRows(), 13);
+}
+
+TEST_F (AttributesManager, ASwitchReachesTheMainTableAndTheFilterPanel)
+{
+    openManager();
+    settleViews();
+    ASSERT_FALSE (mainTableColumnNames().contains ("Channels"));
+    ASSERT_FALSE (filters().sectionsPanel->getSectionNames().contains ("Channels"));
+    ASSERT_TRUE (filters().sectionsPanel->getSectionNames().contains ("Mood"));
+
+    toggleCell ("channels_count", 6)->toggle.triggerClick();
+    toggleCell ("channels_count", 5)->toggle.triggerClick();
+    toggleCell ("att_Mood", 5)->toggle.triggerClick();
+    pump (50);
+    settleViews();
+
+    EXPECT_TRUE (mainTableColumnNames().contains ("Channels"));
+    EXPECT_TRUE (filters().sectionsPanel->getSectionNames().contains ("Channels"));
+    EXPECT_FALSE (filters().sectionsPanel->getSectionNames().contains ("Mood"));
+
+    // The reloaded attributes show in the manager's cells when they are next made.
+    manager().table.updateContent();
+    EXPECT_TRUE (toggleCell ("channels_count", 6)->toggle.getToggleState());
+    EXPECT_FALSE (toggleCell ("att_Mood", 5)->toggle.getToggleState());
+}
+
+TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
+{
+    auto& window = openManager();
+    const auto long70 = juce::String::repeatedString ("n", 70);
+
+    struct Case
+    {
+        juce::String typed, stored;
+    } cases[] = {
+        { "  Mood  ", "Mood" },      // its own name with blanks: unchanged
+        { "   ", "Mood" },
+        { "MOOD", "Mood" },          // its own name in other letter case: refused
+        { "zed", "Mood" },           // another attribute's name in any letter case
+        { "file name", "Mood" },     // a built-in name
+        { " Energy ", "Energy" },
+        { long70, long70.substring (0, 64) },
+    };
+
+    juce::String current = "Mood";
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        processor->filtersNeedRefresh = false;
+        processor->columnsChanged = false;
+        processor->tableNeedsRefresh = false;
+
+        rename ("att_Mood", c.typed);
+
+        EXPECT_EQ (definition ("att_Mood")[0], c.stored);
+        EXPECT_EQ ((*processor->attributeRows[rowOf ("att_Mood")])[1], c.stored);
+        EXPECT_EQ (nameCell ("att_Mood")->getText(), c.stored);
+
+        const bool changed = c.stored != current;
+        EXPECT_EQ (processor->filtersNeedRefresh.load(), changed);
+        EXPECT_EQ (processor->columnsChanged.load(), changed);
+        EXPECT_EQ (processor->tableNeedsRefresh.load(), changed);
+        current = c.stored;
+    }
+
+    EXPECT_EQ (definition ("att_Zed")[0], "Zed");
+    EXPECT_FALSE (window.isTimerRunning());
+}
+
+TEST_F (AttributesManager, RenamingAfterTheAttributesWereReloadedFindsTheRowById)
+{
+    openManager();
+    juce::Component::SafePointer<NameCell> moodCell (nameCell ("att_Mood"));
+    ASSERT_NE (moodCell, nullptr);
+    const int builtRow = moodCell->row;
+
+    // Alpha goes (another window, a job): the reload moves Mood and Zed up one row while the
+    // cell still holds the row it was made for, which is now Zed's.
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM attTable WHERE att_id='att_Alpha'"));
+    processor->loadAttributes();
+    ASSERT_EQ (rowOf ("att_Zed"), builtRow);
+
+    moodCell->showEditor();
+    moodCell->getCurrentTextEditor()->setText ("Energy", false);
+    moodCell->hideEditor (false);
+
+    EXPECT_EQ (definition ("att_Mood")[0], "Energy");
+    EXPECT_EQ (definition ("att_Zed")[0], "Zed");
+    EXPECT_EQ ((*processor->attributeRows[rowOf ("att_Mood")])[1], "Energy");
+    EXPECT_EQ ((*processor->attributeRows[rowOf ("att_Zed")])[1], "Zed");
+
+    // Renamed to its own name in other letter case: the stored name again.
+    moodCell->showEditor();
+    moodCell->getCurrentTextEditor()->setText ("energy", false);
+    moodCell->hideEditor (false);
+    EXPECT_EQ (moodCell->getText(), "Energy");
+    EXPECT_EQ (definition ("att_Mood")[0], "Energy");
+}
+
+TEST_F (AttributesManager, DeletingAsksFirstAndThenDropsTheColumnKeepingEveryRow)
+{
+    auto& window = openManager();
+    settleViews();
+    ASSERT_TRUE (mainTableColumnNames().contains ("Mood"));
+    const auto rowsBefore = querySingleColumn (catalogue.databaseFile(), "SELECT id || '|' || file_name || '|' || att_Zed FROM mainTable ORDER BY id");
+
+    // Cancelled: nothing changes.
+    answers->answers = { 2 };
+    toggleCell ("att_Mood", 9)->deleteButton.triggerClick();
+    pumpUntil ([this] { return ! answers->asked.empty(); });
+    pump (100);
+
+    ASSERT_EQ (answers->asked.size(), 1u);
+    EXPECT_EQ (answers->asked[0].title, "Deleting attribute \"Mood\"");
+    EXPECT_EQ (answers->asked[0].message, "All values in this attribute will be deleted!");
+    EXPECT_EQ (answers->asked[0].buttons, texts ({ "Confirm", "Cancel" }));
+    EXPECT_TRUE (columnNames().contains ("att_Mood"));
+    EXPECT_EQ (definition ("att_Mood")[0], "Mood");
+    EXPECT_FALSE (window.isTimerRunning());
+
+    // Confirmed: the job drops the column; ids and other values stay.
+    answers->answers = { 1 };
+    toggleCell ("att_Mood", 9)->deleteButton.triggerClick();
+    pumpUntil ([this] { return ! columnNames().contains ("att_Mood"); });
+
+    EXPECT_FALSE (columnNames().contains ("att_Mood"));
+    EXPECT_EQ (definition ("att_Mood")[0], "<none>");
+    EXPECT_EQ (storedIds(), texts ({ "1", "2" }));
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT id || '|' || file_name || '|' || att_Zed FROM mainTable ORDER BY id"),
+               rowsBefore);
+    EXPECT_TRUE (querySingleColumn (catalogue.databaseFile(),
+                                    "SELECT name FROM sqlite_schema WHERE name LIKE 'temp%'").isEmpty());
+    EXPECT_TRUE (answers->overlayTitles.contains ("Deleting attribute"));
+
+    // The views reload; the manager shows one row fewer.
+    pump (100);
+    EXPECT_TRUE (window.isTimerRunning());
+    settleViews();
+    pumpUntil ([&] { return ! window.isTimerRunning(); });
+    EXPECT_EQ (window.getNumRows(), 12);
+    EXPECT_EQ (rowOf ("att_Mood"), -1);
+    EXPECT_FALSE (mainTableColumnNames().contains ("Mood"));
+    EXPECT_TRUE (mainTableColumnNames().contains ("Zed"));
+    EXPECT_FALSE (hasFilterGroup ("att_Mood"));
+    EXPECT_EQ (toggleCell ("att_Zed", 9)->attId, "att_Zed");
+}
+
+TEST_F (AttributesManager, CellsRebuiltDuringTheQuestionStillDeleteTheAttributeAsked)
+{
+    auto& window = openManager();
+    juce::Component::SafePointer<Toggle> cell (toggleCell ("att_Mood", 9));
+    ASSERT_NE (cell, nullptr);
+
+    // The manager's table is refreshed while the question waits, deleting the asking cell.
+    answers->answerQuestions = false;
+    juce::Timer::callAfterDelay (100, [this, &window]
+    {
+        window.table.updateContent();
+        answers->answers = { 1 };
+        answers->answerQuestions = true;
+    });
+    cell->buttonClicked (&cell->deleteButton);
+
+    EXPECT_EQ (cell, nullptr);
+    EXPECT_FALSE (columnNames().contains ("att_Mood"));
+    EXPECT_TRUE (columnNames().contains ("att_Alpha"));
+    EXPECT_TRUE (window.isTimerRunning());
+}
+
+TEST_F (AttributesManager, TheAddDialogAsksForANameAndFourChoices)
+{
+    auto& window = openManager();
+    const auto columnsBefore = columnNames();
+
+    auto lookAtTheForm = [&]
+    {
+        // Table and window buttons hidden, the panel placed, every choice on "yes".
+        EXPECT_FALSE (window.table.isVisible());
+        EXPECT_FALSE (window.addNewButton.isVisible());
+        EXPECT_FALSE (window.closeButton.isVisible());
+        EXPECT_EQ (window.dialogPanel->getBounds(), juce::Rectangle<int> (50, 0, 260, 400));
+
+        auto labels = dialogControls<juce::Label>();
+        ASSERT_EQ (labels.size(), 6);
+        EXPECT_EQ (labels[0]->getName(), "att_header");
+        EXPECT_EQ (labels[0]->getText(), " Adding New Attribute");
+        EXPECT_EQ (labels[0]->getBounds(), juce::Rectangle<int> (60, 30, 200, 20));
+        EXPECT_TRUE (labels[0]->getFont().isBold());
+
+        const char* captions[] = { "Attribute name", "Show in Filters", "Show in Table", "Show in Editor", "Show in Search" };
+
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ (labels[i + 1]->getText(), captions[i]);
+            EXPECT_EQ (labels[i + 1]->getBounds(), juce::Rectangle<int> (30, 60 + 50 * i, 200, 20));
+        }
+
+        auto fields = dialogControls<juce::TextEditor>();
+        ASSERT_EQ (fields.size(), 1);
+        EXPECT_EQ (fields[0]->getBounds(), juce::Rectangle<int> (30, 80, 200, 20));
+        EXPECT_TRUE (fields[0]->isEmpty());
+
+        auto boxes = dialogControls<juce::ComboBox>();
+        ASSERT_EQ (boxes.size(), 4);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (boxes[i]->getBounds(), juce::Rectangle<int> (30, 130 + 50 * i, 200, 20));
+            EXPECT_EQ (boxes[i]->getText(), "yes");
+            EXPECT_EQ (boxes[i]->getItemText (0), "no");
+        }
+
+        EXPECT_EQ (window.dialogAddButton->getButtonText(), "Add");
+        EXPECT_EQ (window.dialogAddButton->getBounds(), juce::Rectangle<int> (20, 355, 100, 30));
+        EXPECT_EQ (window.dialogCancelButton->getButtonText(), "Cancel");
+        EXPECT_EQ (window.dialogCancelButton->getBounds(), juce::Rectangle<int> (140, 355, 100, 30));
+    };
+
+    // Cancel: nothing is created and the table is back.
+    runAddDialog ("Tempo", { false, false, false, false }, false, lookAtTheForm);
+    EXPECT_TRUE (window.table.isVisible());
+    EXPECT_TRUE (window.addNewButton.isVisible());
+    EXPECT_TRUE (window.closeButton.isVisible());
+    EXPECT_FALSE (window.dialogPanel->isVisible());
+    EXPECT_EQ (columnNames(), columnsBefore);
+    EXPECT_TRUE (answers->asked.empty());
+    EXPECT_FALSE (window.isTimerRunning());
+
+    // A new opening starts afresh.
+    runAddDialog ({}, {}, false, lookAtTheForm);
+}
+
+TEST_F (AttributesManager, AddingRefusesEmptyAndTakenNames)
+{
+    openManager();
+    const auto columnsBefore = columnNames();
+
+    struct Case
+    {
+        juce::String typed, title;
+    } cases[] = {
+        { "", "Incorrect name" },
+        { "    ", "Incorrect name" },
+        { "file name", "Name \"file name\" already exists" },
+        { "  MOOD ", "Name \"MOOD\" already exists" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        answers->asked.clear();
+        runAddDialog (c.typed, { true, true, true, true });
+
+        ASSERT_EQ (answers->asked.size(), 1u);
+        EXPECT_EQ (answers->asked[0].title, c.title);
+        EXPECT_EQ (answers->asked[0].message, "");
+        EXPECT_EQ (answers->asked[0].buttons, texts ({ "Ok" }));
+        EXPECT_EQ (columnNames(), columnsBefore);
+    }
+}
+
+TEST_F (AttributesManager, AnAddedAttributeGetsItsRowItsColumnAndItsFourFlags)
+{
+    auto& window = openManager();
+
+    struct Case
+    {
+        juce::String typed, attId, name;
+        std::vector<bool> shown;
+        const char* flags[4];
+        bool search, columns;
+    } cases[] = {
+        { "  Energy 2 ", "att_Energy", "Energy 2", { false, true, false, true }, { "0", "1", "0", "1" }, true, true },
+        { "Key", "att_Key", "Key", { true, false, true, false }, { "1", "0", "1", "0" }, false, true },
+        { "Tempo", "att_Tempo", "Tempo", { false, false, false, false }, { "0", "0", "0", "0" }, false, false },
+    };
+
+    int rows = window.getNumRows();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        processor->searchNeedsRefresh = false;
+        processor->columnsChanged = false;
+        processor->tableNeedsRefresh = false;
+
+        // The handler returns right after setting the flags: no view's timer has run yet.
+        runAddDialog (c.typed, c.shown);
+
+        EXPECT_TRUE (answers->asked.empty());
+        EXPECT_EQ (definition (c.attId), texts ({ c.name, c.flags[0], c.flags[1], c.flags[2], c.flags[3] }));
+        EXPECT_TRUE (columnNames().contains (c.attId));
+        EXPECT_TRUE (processor->rowsNeedReload.load());
+        EXPECT_TRUE (processor->filtersNeedRefresh.load());
+        EXPECT_EQ (processor->searchNeedsRefresh.load(), c.search);
+        EXPECT_EQ (processor->columnsChanged.load(), c.columns);
+        EXPECT_EQ (processor->tableNeedsRefresh.load(), c.columns);
+        EXPECT_EQ (hasFilterGroup (c.attId), juce::String (c.flags[0]) == "1");
+
+        // The manager waits for the filter panel's reload, then shows the new row.
+        EXPECT_TRUE (window.isTimerRunning());
+        EXPECT_EQ (window.getNumRows(), rows);
+        settleViews();
+        pumpUntil ([&] { return ! window.isTimerRunning(); });
+        EXPECT_EQ (window.getNumRows(), ++rows);
+        ASSERT_NE (nameCell (c.attId), nullptr);
+        EXPECT_EQ (nameCell (c.attId)->getText(), c.name);
+    }
+
+    // Rows keep their ids; the new columns are empty.
+    EXPECT_EQ (storedIds(), texts ({ "1", "2" }));
+    EXPECT_EQ (stored ("att_Energy", "1"), "");
+}
+
+TEST_F (AttributesManager, ClosingTheEditorDuringTheAddDialogOrTheQuestionCrashesNothing)
+{
+    const auto columnsBefore = columnNames();
+
+    // During the add dialog's loop.
+    {
+        auto& window = openManager();
+        juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
+        window.buttonClicked (&window.addNewButton);
+
+        EXPECT_EQ (editor, nullptr);
+        EXPECT_EQ (processor->attributesManagerWindow, nullptr);
+        EXPECT_EQ (columnNames(), columnsBefore);
+    }
+
+    // During the delete question.
+    editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    showOnDesktop (*editor);
+    answers = std::make_unique<ScriptedAnswers> (*processor);
+    answers->answerQuestions = false;
+    openManager();
+
+    auto* cell = toggleCell ("att_Mood", 9);
+    ASSERT_NE (cell, nullptr);
+    juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
+    cell->buttonClicked (&cell->deleteButton);
+
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_EQ (columnNames(), columnsBefore);
+    EXPECT_EQ (definition ("att_Mood")[0], "Mood");
+}
+
+TEST_F (AttributesManager, Screenshots)
+{
+    auto& window = openManager();
+    pump (100);
+
+    auto file = writeShot (*editor, "attributes-manager.png");
+    const auto bounds = window.getBoundsInParent();
+    auto shot = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (shot.isValid());
+    // The black ground inside the frame.
+    EXPECT_EQ (shot.getPixelAt (bounds.getX() + 1, bounds.getBottom() - 60).getARGB(), 0xff000000u);
+
+    runAddDialog ("Energy", { true, false, true, true }, false, [&]
+    {
+        // The typed name and a choice show in the picture.
+        dialogControls<juce::TextEditor>()[0]->setText ("Energy", false);
+        dialogControls<juce::ComboBox>()[1]->setSelectedId (1, juce::dontSendNotification);
+        pump (100);
+        writeShot (*editor, "attributes-manager-add.png");
+    });
+}
