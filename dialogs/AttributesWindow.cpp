@@ -133,24 +133,7 @@ bool Window::isAddDialogOpen() const
 void Window::paint (juce::Graphics& g)
 {
     const bool dialogOpen = isAddDialogOpen();
-    const int drawn = dialogOpen ? dialogFormHeight : windowHeight;
-
-    g.setColour (Look::lightgreyAt (0x99));
-    g.drawRect (0, 0, windowWidth, drawn, 1);
-    g.setColour (juce::Colours::black);
-    g.fillRect (1, 1, windowWidth - 2, drawn - 2);
-
-    const auto centre = juce::Colour (0xff808080).withBrightness (0.05f);
-    g.setGradientFill (juce::ColourGradient (centre, (float) (getWidth() / 2), (float) (getHeight() / 2),
-                                             juce::Colours::black, (float) (getWidth() / 6), (float) (getHeight() / 2),
-                                             true));
-    g.fillRect (2, 2, 346, drawn - 69);
-
-    g.setColour (Look::lightgreyAt (25));
-    g.fillRect (5, drawn - 55, 350, 50);
-
-    if (dialogOpen)
-        g.fillRect (5, 5, 350, drawn - 65);
+    Look::paintManagerGround (g, *this, dialogOpen ? dialogFormHeight : windowHeight, dialogOpen);
 }
 
 void Window::resized()

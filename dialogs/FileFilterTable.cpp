@@ -77,23 +77,7 @@ bool FileFilterTableClass::isAddDialogOpen() const
 void FileFilterTableClass::paint (juce::Graphics& g)
 {
     const bool dialogOpen = isAddDialogOpen();
-    const int drawnHeight = dialogOpen ? dialogWindowHeight : windowHeight;
-
-    g.setColour (Look::lightgreyAt (0x99));
-    g.drawRect (0, 0, windowWidth, drawnHeight, 1);
-    g.setColour (juce::Colours::black);
-    g.fillRect (1, 1, windowWidth - 2, drawnHeight - 2);
-
-    const auto centreX = (float) (getWidth() / 2), centreY = (float) (getHeight() / 2);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff808080).withBrightness (0.05f), centreX, centreY,
-                                             juce::Colours::black, (float) (getWidth() / 6), centreY, true));
-    g.fillRect (2, 2, 346, drawnHeight - 69);
-
-    g.setColour (Look::lightgreyAt (25));
-    g.fillRect (5, drawnHeight - 55, 350, 50);
-
-    if (dialogOpen)
-        g.fillRect (5, 5, 350, drawnHeight - 65);
+    Look::paintManagerGround (g, *this, dialogOpen ? dialogWindowHeight : windowHeight, dialogOpen);
 }
 
 void FileFilterTableClass::resized()

@@ -90,9 +90,7 @@ void PreferencesComponentClass::paint (juce::Graphics& g)
     g.fillRect (1, 1, windowWidth - 2, windowHeight - 2);
 
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto centre = juce::Colour (128, 128, 128).withBrightness (0.05f);
-    g.setGradientFill (juce::ColourGradient (centre, w / 2.0f, h / 2.0f - 33.0f,
-                                             juce::Colours::black, w / 6.0f, h / 2.0f, true));
+    g.setGradientFill (Look::glow ({ w / 2.0f, h / 2.0f - 33.0f }, { w / 6.0f, h / 2.0f }));
     g.fillRect (2, 2, windowWidth - 4, windowHeight - 4);
 
     g.setColour (Look::lightgreyAt (25));

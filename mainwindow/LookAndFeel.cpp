@@ -459,3 +459,31 @@ void myLookAndFeelClass::drawStretchableLayoutResizerBar (Graphics& g, int, int,
     if (isMouseOver || isMouseDragging)
         g.fillAll (lightgreyAt (0x33));
 }
+
+//==============================================================================
+juce::ColourGradient myLookAndFeelClass::glow (juce::Point<float> centre, juce::Point<float> edge)
+{
+    return juce::ColourGradient (juce::Colour (0xff808080).withBrightness (0.05f), centre,
+                                 juce::Colours::black, edge, true);
+}
+
+void myLookAndFeelClass::paintManagerGround (juce::Graphics& g, const juce::Component& window, int drawnHeight,
+                                             bool dialogOpen)
+{
+    constexpr int width = 360;
+
+    g.setColour (lightgreyAt (0x99));
+    g.drawRect (0, 0, width, drawnHeight, 1);
+    g.setColour (juce::Colours::black);
+    g.fillRect (1, 1, width - 2, drawnHeight - 2);
+
+    const auto centreY = (float) (window.getHeight() / 2);
+    g.setGradientFill (glow ({ (float) (window.getWidth() / 2), centreY }, { (float) (window.getWidth() / 6), centreY }));
+    g.fillRect (2, 2, 346, drawnHeight - 69);
+
+    g.setColour (lightgreyAt (25));
+    g.fillRect (5, drawnHeight - 55, 350, 50);
+
+    if (dialogOpen)
+        g.fillRect (5, 5, 350, drawnHeight - 65);
+}

@@ -25,6 +25,13 @@ public:
     static juce::Colour lightgreyAt (juce::uint8 alpha) { return juce::Colour (lightgrey).withAlpha (alpha); }
     static juce::Colour highlight() { return juce::Colour (aliceblue).withAlpha (highlightAlpha); }
 
+    // The faint grey glow behind the editor and the dialogs, fading to black at `edge`.
+    static juce::ColourGradient glow (juce::Point<float> centre, juce::Point<float> edge);
+
+    // The ground of the two managers' windows (360 wide): a frame, black, the glow from the middle
+    // of the component, the band behind the two buttons and, while the add dialog is open, its panel.
+    static void paintManagerGround (juce::Graphics&, const juce::Component&, int drawnHeight, bool dialogOpen);
+
     //==============================================================================
     // Scrollbars
     void drawScrollbarButton (juce::Graphics&, juce::ScrollBar&, int width, int height, int buttonDirection,

@@ -111,10 +111,7 @@ SablecordProcessorEditor::~SablecordProcessorEditor()
 void SablecordProcessorEditor::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const auto centre = juce::Colour (0xff808080).withBrightness (0.05f);
-
-    g.setGradientFill (juce::ColourGradient (centre, (float) (w / 2), (float) (h / 2),
-                                             juce::Colours::black, (float) (w / 6), (float) (h / 2), true));
+    g.setGradientFill (myLookAndFeelClass::glow ({ (float) (w / 2), (float) (h / 2) }, { (float) (w / 6), (float) (h / 2) }));
     g.fillAll();
 
     stretchOverlays();

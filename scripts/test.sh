@@ -18,11 +18,11 @@ sanitized_jobs=$(( jobs > 1 ? jobs / 2 : 1 ))
 xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 
 # Tests whose code runs on more than one thread: the audio callback and the preview's read-ahead,
-# jobs (also those the table, the attribute panel and the missing-files window start), state
-# calls from host threads, and everything that goes through the host interface.
-# New suites of that kind belong here (a name starting with Host or Preview, or ending in Job(s),
-# is picked up by itself).
-threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|MissingFilesWindow|TableActions|AttributePanel|StateChunk)\.'
+# jobs (also those the table, the attribute panel, the missing-files window, the managers and the
+# library scan start), state calls from host threads, and everything that goes through the host
+# interface. New suites of that kind belong here (a name starting with Host or Preview, or ending
+# in Job(s), is picked up by itself).
+threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|MissingFilesWindow|TableActions|AttributePanel|StateChunk|AttributesManager|ExtensionsManager|SettingsMenu|Preferences)\.'
 # The host safety tests preload a watch into a child process; they run in the other two builds.
 not_threaded_tests='^HostSafety\.'
 
