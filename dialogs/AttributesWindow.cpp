@@ -58,9 +58,9 @@ Window::attributesWindowClass (SablecordAudioProcessor* p, AttributesWindow_Cont
 {
     addAndMakeVisible (table);
     table.setModel (this);
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    table.setRowHeight (22);
-    table.setHeaderHeight (20);
+    table.setColour (juce::ListBox::backgroundColourId, Look::lightgreyAt (25));
+    table.setRowHeight (18);
+    table.setHeaderHeight (18);
 
     auto& header = table.getHeader();
     const int columnFlags = juce::TableHeaderComponent::visible;
