@@ -16,6 +16,28 @@ namespace testsupport
 
     inline void pump (int ms) { pumpUntil ([] { return false; }, ms); }
 
+    // Double click, type, Return on an editable cell of an on-screen editor: true when the
+    // cell offered a text editor. Waits until the edit is committed (the cell may be rebuilt).
+    inline bool typeAndReturn (juce::Label* label, juce::Component& editor, const juce::String& text)
+    {
+        juce::Component::SafePointer<juce::Label> cell (label);
+
+        if (cell == nullptr)
+            return false;
+
+        cell->showEditor();
+        auto* typing = cell->getCurrentTextEditor();
+
+        if (typing == nullptr)
+            return false;
+
+        typing->setText (text, false);
+        typing->grabKeyboardFocus();
+        editor.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpUntil ([&] { return cell == nullptr || cell->getCurrentTextEditor() == nullptr; }, 1000);
+        return true;
+    }
+
     // Puts an editor on the desktop like a host's window and dismisses the processor's
     // start-up notice about fonts, so focus and modal states behave as in a host.
     inline void showOnDesktop (juce::Component& editor)

@@ -43,16 +43,8 @@ namespace
             // its cells; a user's double click comes later than that.
             pump (100);
 
-            juce::Component::SafePointer<Panel::EditableTextCustomComponent> cell (
-                dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell (label)));
-            ASSERT_NE (cell, nullptr) << label;
-            cell->showEditor();
-            auto* typing = cell->getCurrentTextEditor();
-            ASSERT_NE (typing, nullptr);
-            typing->setText (text, false);
-            typing->grabKeyboardFocus();
-            editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpUntil ([&] { return cell == nullptr || cell->getCurrentTextEditor() == nullptr; }, 1000);
+            ASSERT_TRUE (testsupport::typeAndReturn (dynamic_cast<Panel::EditableTextCustomComponent*> (valueCell (label)),
+                                                     *editor, text)) << label;
         }
 
         juce::String cellText (const juce::String& label)

@@ -123,15 +123,7 @@ namespace
         // Double click, type, Return.
         void typeInto (int row, int column, const juce::String& text)
         {
-            juce::Component::SafePointer<Cells::EditableTextCustomComponent> cell (textCell (row, column));
-            ASSERT_NE (cell, nullptr);
-            cell->showEditor();
-            auto* typing = cell->getCurrentTextEditor();
-            ASSERT_NE (typing, nullptr);
-            typing->setText (text, false);
-            typing->grabKeyboardFocus();
-            editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpUntil ([&] { return cell == nullptr || cell->getCurrentTextEditor() == nullptr; }, 1000);
+            ASSERT_TRUE (testsupport::typeAndReturn (textCell (row, column), *editor, text)) << row << "/" << column;
         }
 
         // The title of the notice on screen, which is then dismissed with its one button; empty
