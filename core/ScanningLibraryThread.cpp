@@ -1,18 +1,28 @@
 #include "core/ScanningLibraryThread.h"
 #include "core/LibraryScan.h"
+#include "core/PluginProcessor.h"
 
 ScanningLibraryThread::ScanningLibraryThread (const juce::String& title, SablecordAudioProcessor* p,
                                               const juce::File& libraryFolder, const juce::String& wildcard,
                                               juce::int64 last)
-    : myThreadWithProgressBar (title, p), folder (libraryFolder), pattern (wildcard), lastScan (last)
+    : myThreadWithProgressBar (title, p), folder (libraryFolder), pattern (wildcard), lastScan (last),
+      startingEditor (p->getActiveEditor()), startedWithEditor (startingEditor != nullptr)
 {
 }
 
 ScanningLibraryThread::~ScanningLibraryThread()
 {
-    // A walk given up (the editor closed) ends at its next entry.
+    // A walk still going (the caller's loop was told to quit) ends at its next entry.
     signalThreadShouldExit();
     stopThread (stopTimeoutMs);
+}
+
+void ScanningLibraryThread::timerCallback()
+{
+    if (startedWithEditor && startingEditor == nullptr)
+        signalThreadShouldExit();
+
+    myThreadWithProgressBar::timerCallback();
 }
 
 void ScanningLibraryThread::run()

@@ -16,6 +16,10 @@ public:
 
     void run() override;
 
+    // The walk ends at its next entry once the editor it was started from has closed: nothing
+    // would be offered any more, and a large tree would keep the caller's loop going for nothing.
+    void timerCallback() override;
+
     // Full paths, in walk order.
     juce::StringArray found;
 
@@ -23,6 +27,8 @@ private:
     const juce::File folder;
     const juce::String pattern;
     const juce::int64 lastScan;
+    juce::Component::SafePointer<juce::Component> startingEditor;
+    const bool startedWithEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScanningLibraryThread)
 };

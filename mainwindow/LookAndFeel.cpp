@@ -97,13 +97,14 @@ void myLookAndFeelClass::drawButtonText (Graphics& g, TextButton& button, bool i
 
     const bool emphasised = (button.getToggleState() || isHighlighted) && button.getName() != "b_logicalOrAnd";
 
-    // A caption too wide for a small button is set smaller rather than cut ("SELECT" in 50
-    // pixels), down to a height that still reads.
+    // A caption that would be cut (it fits only when narrower than the button, as the fitted
+    // text below decides) is set smaller instead ("SELECT" in 50 pixels), down to a height
+    // that still reads. Captions that fit keep the font 15.
     auto font = plainFont (15.0f);
+    const auto width = font.getStringWidthFloat (button.getButtonText().trim());
     const auto room = (float) button.getWidth() - 4.0f;
-    const auto width = font.getStringWidthFloat (button.getButtonText());
 
-    if (width > room && room > 0.0f)
+    if (width >= (float) button.getWidth() && room > 0.0f)
         font.setHeight (jmax (11.0f, 15.0f * room / width));
 
     g.setFont (font);

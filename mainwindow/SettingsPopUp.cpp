@@ -146,8 +146,9 @@ void settingsPopUpClass::scanLibraryFolder()
                                     LibraryScan::patternFor (proc->audioWildcard),
                                     LibraryScan::lastScanTime (proc->libraryLastSearch));
 
-        // The editor went away: nothing is offered, and the next scan looks again.
-        if (! scan.runThread())
+        // The editor went away (or the loop was told to quit before the walk ended): nothing
+        // is offered, and the next scan looks again.
+        if (! scan.runThread() || scan.isThreadRunning())
             return;
 
         found = scan.found;

@@ -116,6 +116,44 @@ TEST_F (LookAndFeelTest, ButtonTextIsWhitesmokeWhenOnOrHoveredElseDim)
     }
 }
 
+// Captions that fit, however snugly, are drawn exactly as before at font 15; only one that
+// would be cut is set smaller.
+TEST_F (LookAndFeelTest, OnlyCaptionsThatWouldBeCutAreSetSmaller)
+{
+    juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);   // what the windows set
+
+    struct Case { const char* text; int width; bool smaller; };
+    const Case cases[] = {
+        { "Close", 150, false },
+        { "OFF", 30, false },
+        { "CREATE NEW", 90, false },                  // a pixel or two to spare
+        { "Add 5 files into Database", 150, false },  // under a pixel to spare
+        { "SELECT", 50, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::TextButton button;
+        button.setButtonText (c.text);
+        button.setSize (c.width, 18);
+
+        Canvas drawn (c.width, 18), plain (c.width, 18);
+        look.drawButtonText (drawn.g, button, false, false);
+        plain.g.setFont (juce::Font (15.0f));
+        plain.g.setColour (Colour (myLookAndFeelClass::dimLightgrey));
+        plain.g.drawFittedText (c.text, 0, 0, c.width, 18, juce::Justification::centred, 1);
+
+        bool same = true;
+
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < c.width; ++x)
+                same = same && drawn.at (x, y) == plain.at (x, y);
+
+        EXPECT_EQ (same, ! c.smaller);
+    }
+}
+
 TEST_F (LookAndFeelTest, ComboBoxFillDependsOnBackgroundAndName)
 {
     const auto white = juce::Colours::white;
