@@ -475,9 +475,8 @@ TEST_F (AttributesManager, DeletingAsksFirstAndThenDropsTheColumnKeepingEveryRow
                                     "SELECT name FROM sqlite_schema WHERE name LIKE 'temp%'").isEmpty());
     EXPECT_TRUE (answers->overlayTitles.contains ("Deleting attribute"));
 
-    // The views reload; the manager shows one row fewer.
-    pump (100);
-    EXPECT_TRUE (window.isTimerRunning());
+    // The views reload; the manager shows one row fewer once the filter panel has reloaded
+    // the attributes (how soon depends on the machine, so only the outcome is checked).
     settleViews();
     pumpUntil ([&] { return ! window.isTimerRunning(); });
     EXPECT_EQ (window.getNumRows(), 12);
