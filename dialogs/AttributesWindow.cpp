@@ -29,13 +29,16 @@ namespace
         return " in Search";
     }
 
-    // The switches' columns are narrow: their captions take a smaller font than other tables'
-    // headers, so they show whole instead of cut. Nothing here sorts, so nothing lights up.
+    // The switches' columns are narrow: their captions take a smaller font and margin than other
+    // tables' headers, so they show whole instead of cut. Nothing here sorts, so no arrow.
     struct CompactHeaderLook : juce::LookAndFeel_V4
     {
         void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& name,
-                                    int, int width, int height, bool, bool, int) override
+                                    int, int width, int height, bool isMouseOver, bool isMouseDown, int) override
         {
+            if (isMouseOver || isMouseDown)
+                g.fillAll (Look::highlight());
+
             g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
             g.setFont (juce::Font (11.0f, juce::Font::bold));
             g.drawFittedText (name, 3, 0, width - 5, height, juce::Justification::centredLeft, 1);
@@ -345,9 +348,15 @@ void Window::ToggleButtonCustomComponent::switchFlag()
     if (columnText == "5")
     {
         if (on)
+        {
             proc.addFilterSelectionGroup (attId);
+        }
         else
+        {
+            // Values ticked in the section that goes no longer filter: the shown rows follow.
             proc.removeFilterSelectionGroup (attId);
+            proc.tableNeedsRefresh = true;
+        }
 
         proc.filtersNeedRefresh = true;
     }
@@ -385,13 +394,11 @@ void Window::ToggleButtonCustomComponent::confirmAndDelete()
 
     {
         auto job = std::make_unique<ChangingAttsThread> ("Deleting attribute", proc, id, juce::String(), "delAtt");
-
-        // The editor went away: a new one loads the catalogue as it now is.
-        if (! job->runThread())
-            return;
+        job->runThread();
     }
 
-    // Set even after a failure (already alerted): the views reload what the file holds.
+    // Set even after a failure (already alerted) or a closed editor: the views reload what
+    // the file holds.
     proc->columnsChanged = true;
     proc->filtersNeedRefresh = true;
     proc->tableNeedsRefresh = true;
@@ -453,9 +460,9 @@ void Window::EditableTextCustomComponent::textWasEdited()
         return;
     }
 
+    // The label keeps the text as typed until the cell is made again; the tooltip tells what
+    // was stored (blanks trimmed, long names cut).
     attribute->set (attNameEntry, name);
-    // What was stored, not what was typed (blanks trimmed, long names cut).
-    setText (name, juce::dontSendNotification);
     setTooltip (name);
 
     proc.filtersNeedRefresh = true;

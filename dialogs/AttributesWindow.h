@@ -82,6 +82,7 @@ public:
         void setRowAndColumn (int row, int columnId);
         void textWasEdited() override;
         void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override {}
 
         attributesWindowClass* owner;
         int row = 0;

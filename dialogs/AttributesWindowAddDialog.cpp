@@ -15,12 +15,6 @@ namespace
         juce::Label label;
         juce::ComboBox box;
     };
-
-    void styleDialogButton (juce::TextButton& button)
-    {
-        button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-        button.setColour (juce::TextButton::buttonColourId, Look::lightgreyAt (25));
-    }
 }
 
 void Window::showDialogForm (bool open)
@@ -52,10 +46,7 @@ void Window::addNewAttribute()
     dialogCancelButton = std::make_unique<juce::TextButton> ("Cancel");
 
     for (auto* button : { dialogAddButton.get(), dialogCancelButton.get() })
-    {
-        styleDialogButton (*button);
         button->addListener (this);
-    }
 
     // The controls live while this handler runs; the panel and its buttons stay with the window.
     juce::Label header ("att_header", " Adding New Attribute");
@@ -68,7 +59,6 @@ void Window::addNewAttribute()
     juce::TextEditor nameField;
     nameField.setMultiLine (false);
     nameField.setFont (juce::Font (15.0f));
-    nameField.setColour (juce::TextEditor::textColourId, Look::colour (Look::lightgrey));
     nameField.setColour (juce::TextEditor::backgroundColourId, Look::lightgreyAt (25));
     nameField.setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
     nameField.setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));

@@ -138,9 +138,8 @@ void FileFilterTableClass::timerCallback()
 {
     auto& proc = *processor;
 
-    // The filter panel reloads the catalogue first; a job pumping the message loop may have
-    // been started from one of the cells this would rebuild.
-    if (proc.filtersNeedRefresh || proc.modalJobsRunning.load() > 0)
+    // The filter panel reloads the catalogue first.
+    if (proc.filtersNeedRefresh)
         return;
 
     if (updateRowCountPending)

@@ -127,8 +127,10 @@ public:
     EditableTextCustomComponent (FileFilterTableClass* owner, const juce::String& columnText, const juce::String& setId);
 
     void setRowAndColumn (int newRow, int newColumn);
-    // The cell shows this text again (an edit that was refused or stored).
+    // The cell shows this text again, with its caption in the tooltip.
     void showText (const juce::String& text);
+    // The cell shows a text just stored, the tooltip without its caption.
+    void showEditedText (const juce::String& text);
 
     void textWasEdited() override;
     void paint (juce::Graphics&) override;

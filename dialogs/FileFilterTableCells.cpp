@@ -86,6 +86,13 @@ void FileFilterTableClass::EditableTextCustomComponent::showText (const juce::St
     setTooltip (tooltipPrefix (columnId) + text);
 }
 
+void FileFilterTableClass::EditableTextCustomComponent::showEditedText (const juce::String& text)
+{
+    // The caption returns when the cell is made again.
+    setText (text, juce::dontSendNotification);
+    setTooltip (text);
+}
+
 void FileFilterTableClass::EditableTextCustomComponent::paint (juce::Graphics& g)
 {
     juce::Label::paint (g);
@@ -124,7 +131,7 @@ void FileFilterTableClass::renameSet (const juce::String& setId, const juce::Str
             cell->showText (oldName);
     };
 
-    if (row < 0 || name.isEmpty() || name == "Audio" || name == "audio" || name == oldName)
+    if (row < 0 || name.isEmpty() || name == "Audio" || name == "audio")
     {
         showStoredName();
         return;
@@ -147,27 +154,23 @@ void FileFilterTableClass::renameSet (const juce::String& setId, const juce::Str
         outcome = job->outcome();
     }
 
-    const bool stored = outcome == ChangingAttsThread::Outcome::stored;
-
-    // The files typed with the old name were retyped in the file: the views reload them even
-    // when the editor closed during the job.
-    if (stored)
-    {
-        p->rowsNeedReload = true;
-        p->filtersNeedRefresh = true;
-        p->tableNeedsRefresh = true;
-    }
+    // The views reload what the file holds, also after a failure (already alerted) and when
+    // the editor closed during the job.
+    p->rowsNeedReload = true;
+    p->filtersNeedRefresh = true;
+    p->tableNeedsRefresh = true;
 
     if (self == nullptr)
         return;
 
-    if (stored)
+    // Only a stored name is shown as the set's name.
+    if (outcome == ChangingAttsThread::Outcome::stored)
     {
         if (auto* set = p->extensionSetRows[rowOfSet (setId)])
             set->set (nameEntry, name);
 
         if (cell != nullptr)
-            cell->showText (name);
+            cell->showEditedText (name);
     }
     else
     {
@@ -214,18 +217,26 @@ void FileFilterTableClass::changeSetExtensions (const juce::String& setId, const
         return;
     }
 
-    // A failed write has shown its alert; the sets in the file, and so the pattern, are unchanged.
-    if (list.isEmpty() || ! p->changeExtensionSet ("3", setId, list, {}))
+    if (list.isEmpty())
     {
         showStoredList();
         return;
     }
 
-    if (auto* set = p->extensionSetRows[rowOfSet (setId)])
-        set->set (extensionsEntry, list);
+    // A failed write has shown its alert: the stored list stays on show, and the pattern and
+    // the table follow the sets in the file as after a change.
+    if (p->changeExtensionSet ("3", setId, list, {}))
+    {
+        if (auto* set = p->extensionSetRows[rowOfSet (setId)])
+            set->set (extensionsEntry, list);
 
-    if (cell != nullptr)
-        cell->showText (list);
+        if (cell != nullptr)
+            cell->showEditedText (list);
+    }
+    else
+    {
+        showStoredList();
+    }
 
     // Catalogued files keep their type: only the pattern and this table follow.
     p->buildEnabledWildcard();

@@ -325,7 +325,9 @@ TEST_F (AttributesManager, EachSwitchWritesItsColumnAndFlagsTheViews)
 
             EXPECT_EQ (definition ("att_Mood")[c.definitionEntry], expected);
             EXPECT_EQ (processor->filtersNeedRefresh.load(), c.filters);
-            EXPECT_EQ (processor->tableNeedsRefresh.load(), c.table);
+            // A filter section switched off takes its ticked values from the shown rows.
+            const bool sectionGoes = c.column == 5 && juce::String (expected) == "0";
+            EXPECT_EQ (processor->tableNeedsRefresh.load(), c.table || sectionGoes);
             EXPECT_EQ (processor->searchNeedsRefresh.load(), c.search);
             EXPECT_EQ (processor->columnsChanged.load(), c.columns);
 
@@ -366,6 +368,32 @@ TEST_F (AttributesManager, ASwitchReachesTheMainTableAndTheFilterPanel)
     EXPECT_FALSE (toggleCell ("att_Mood", 5)->toggle.getToggleState());
 }
 
+TEST_F (AttributesManager, HidingAFilterSectionDropsItsTickedValuesFromTheShownRows)
+{
+    openManager();
+    settleViews();
+
+    // "Dark" ticked in Mood's section: only Kick shows.
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->updateFilterSelection ("newatt", "Dark", "att_Mood");
+        processor->mirrorFilterSelections();
+    }
+    processor->filtersNeedRefresh = true;
+    processor->tableNeedsRefresh = true;
+    settleViews();
+    ASSERT_EQ (shownIds(), texts ({ "1" }));
+
+    // The section goes, and with it the only way to untick "Dark": the table shows every row.
+    toggleCell ("att_Mood", 5)->toggle.triggerClick();
+    pump (50);
+    settleViews();
+
+    EXPECT_FALSE (hasFilterGroup ("att_Mood"));
+    EXPECT_FALSE (filters().sectionsPanel->getSectionNames().contains ("Mood"));
+    EXPECT_EQ (shownIds(), texts ({ "1", "2" }));
+}
+
 TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
 {
     auto& window = openManager();
@@ -397,9 +425,12 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
 
         EXPECT_EQ (definition ("att_Mood")[0], c.stored);
         EXPECT_EQ ((*processor->attributeRows[rowOf ("att_Mood")])[1], c.stored);
-        EXPECT_EQ (nameCell ("att_Mood")->getText(), c.stored);
 
+        // A stored name stays as typed in the label until the cell is made again; a refused
+        // one gives way to the stored name. The tooltip always tells what is stored.
         const bool changed = c.stored != current;
+        EXPECT_EQ (nameCell ("att_Mood")->getText(), changed ? c.typed : c.stored);
+        EXPECT_EQ (nameCell ("att_Mood")->getTooltip(), c.stored);
         EXPECT_EQ (processor->filtersNeedRefresh.load(), changed);
         EXPECT_EQ (processor->columnsChanged.load(), changed);
         EXPECT_EQ (processor->tableNeedsRefresh.load(), changed);

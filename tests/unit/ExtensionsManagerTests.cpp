@@ -272,6 +272,10 @@ TEST_F (ExtensionsManager, AListEditIsStoredCleanedWhenOnlyOtherLetterCaseIsCata
     EXPECT_TRUE (processor->wildcardChanged);
     // Catalogued files keep their type.
     EXPECT_EQ (typesById(), texts ({ "1:Audio WAV file", "2:Drums", "3:Drums", "4:Docs", "5:Drums" }));
+    // The edited cell shows the stored list; its tooltip gets the caption back when it is made again.
+    ASSERT_NE (textCell (1, 3), nullptr);
+    EXPECT_EQ (textCell (1, 3)->getText(), "drm,loop");
+    EXPECT_EQ (textCell (1, 3)->getTooltip(), "drm,loop");
 
     waitForManager();
     ASSERT_NE (textCell (1, 3), nullptr);
