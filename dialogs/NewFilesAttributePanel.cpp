@@ -1,6 +1,7 @@
 #include "dialogs/NewFilesAttributePanel.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
+#include "mainwindow/PropertyLines.h"
 
 using Look = myLookAndFeelClass;
 using Panel = NewFilesTableClass::newTagTableComponent;
@@ -8,62 +9,21 @@ using Panel = NewFilesTableClass::newTagTableComponent;
 Panel::newTagTableComponent (SablecordAudioProcessor* p, NewFilesTableClass* o)
     : processor (p), owner (o)
 {
-    auto& rows = processor->newFilePropertyRows;
-
-    // The comments get their own editor below the table, never a line in it.
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        if ((*rows.getUnchecked (i))[3] == "comments")
-        {
-            hasComments = true;
-            commentsText = (*rows.getUnchecked (i))[1];
-            rows.remove (i);
-            break;
-        }
-    }
-
-    rowCount = rows.size();
+    hasComments = PropertyLines::takeComments (processor->newFilePropertyRows, commentsText);
+    rowCount = processor->newFilePropertyRows.size();
 
     if (hasComments)
     {
         commentsEditor = std::make_unique<juce::TextEditor>();
         addAndMakeVisible (*commentsEditor);
-        commentsEditor->setMultiLine (true, true);
-        commentsEditor->setPopupMenuEnabled (false);
-        commentsEditor->setFont (juce::Font().withHorizontalScale (1.0f));
-        commentsEditor->setText (commentsText, false);
-        commentsEditor->setTextToShowWhenEmpty ("write your comments here... ", Look::colour (Look::dimLightgrey));
-        commentsEditor->setColour (juce::TextEditor::textColourId, Look::colour (Look::lightgrey));
-        commentsEditor->setColour (juce::TextEditor::backgroundColourId, Look::lightgreyAt (0x19));
-        commentsEditor->setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
-        commentsEditor->setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));
-        commentsEditor->addListener (this);
-
         addAndMakeVisible (commentsLabel);
-        commentsLabel.setText ("Comments", juce::dontSendNotification);
-        commentsLabel.setEditable (false);
-        commentsLabel.setFont (juce::Font().withHorizontalScale (1.0f));
-        commentsLabel.setColour (juce::Label::textColourId, Look::colour (Look::lightgrey));
-        commentsLabel.setColour (juce::Label::backgroundColourId, Look::lightgreyAt (0x19));
+        PropertyLines::styleComments (*commentsEditor, commentsLabel, commentsText);
+        commentsEditor->addListener (this);
     }
 
     addAndMakeVisible (table);
     table.setModel (this);
-    table.setColour (juce::ListBox::backgroundColourId, Look::lightgreyAt (0x19));
-
-    auto& header = table.getHeader();
-    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-    header.addColumn ("Name", 1, 50, 50, 400, flags);
-    header.addColumn ("Value", 2, 100, 50, 400, flags);
-    header.setStretchToFitActive (true);
-    header.setColour (juce::TableHeaderComponent::textColourId, Look::colour (Look::whitesmoke));
-    header.setColour (juce::TableHeaderComponent::outlineColourId, Look::lightgreyAt (0x19));
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
-    header.setColour (juce::TableHeaderComponent::highlightColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
-    header.setPopupMenuActive (false);
-    table.setMultipleSelectionEnabled (false);
-    table.setHeaderHeight (lineHeight);
-    table.setRowHeight (lineHeight);
+    PropertyLines::styleTable (table);
 
     cellFont = juce::Font (15.0f).withHorizontalScale (1.0f);
 }
@@ -79,27 +39,7 @@ Panel::~newTagTableComponent()
 
 void Panel::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    const int tableHeight = lineHeight * (rowCount + 1);
-
-    if (! hasComments)
-    {
-        table.setBounds (0, 0, w, h);
-        return;
-    }
-
-    if (h - tableHeight >= minimumCommentsHeight)
-    {
-        table.setBounds (0, 0, w, tableHeight);
-        commentsLabel.setBounds (0, tableHeight, w, lineHeight);
-        commentsEditor->setBounds (0, tableHeight + lineHeight, w, h - tableHeight - lineHeight);
-    }
-    else
-    {
-        table.setBounds (0, 0, w, h - minimumCommentsHeight);
-        commentsLabel.setBounds (0, h - minimumCommentsHeight, w, lineHeight);
-        commentsEditor->setBounds (0, h - minimumCommentsHeight + lineHeight, w, minimumCommentsHeight - lineHeight);
-    }
+    PropertyLines::layOut (table, commentsLabel, commentsEditor.get(), getWidth(), getHeight(), rowCount);
 }
 
 //==============================================================================
@@ -125,22 +65,12 @@ int Panel::getNumRows()
 
 void Panel::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool)
 {
-    // The last line is always shaded, whatever the count.
-    if ((rowNumber % 2) != (rowCount % 2))
-        g.fillAll (Look::lightgreyAt (0x19));
+    PropertyLines::paintRowBackground (g, rowNumber, rowCount);
 }
 
 void Panel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
 {
-    auto* line = propertyRow (rowNumber);
-
-    g.setColour (Look::colour (columnId == 1 ? Look::lightgrey : Look::dimLightgrey));
-    g.setFont (cellFont);
-    g.drawText (line != nullptr ? (*line)[columnId - 1] : juce::String(), 2, 0, width - 4, height,
-                juce::Justification::centredLeft, true);
-
-    g.setColour (Look::lightgreyAt (0x19));
-    g.fillRect (width - 1, 0, 1, height);
+    PropertyLines::paintCell (g, propertyRow (rowNumber), columnId, width, height, cellFont);
 }
 
 juce::String Panel::getCellTooltip (int rowNumber, int columnId)
@@ -205,24 +135,7 @@ Panel::ColumnCustomComponent::ColumnCustomComponent (newTagTableComponent& o, co
     : owner (o), attributeId (attId)
 {
     addAndMakeVisible (comboBox);
-    comboBox.setEditableText (true);
-    comboBox.setWantsKeyboardFocus (false);
-    comboBox.setColour (juce::ComboBox::backgroundColourId, Look::lightgreyAt (0));
-    comboBox.setColour (juce::ComboBox::textColourId, Look::colour (Look::lightgrey));
-    comboBox.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::black);
-
-    for (auto* list : owner.processor->comboValueLists)
-    {
-        if ((*list)[0] != attributeId)
-            continue;
-
-        for (int p = 1; p < list->size(); ++p)
-            if ((*list)[p].isNotEmpty())
-                comboBox.addItem ((*list)[p], p);
-
-        break;
-    }
-
+    PropertyLines::styleCombo (comboBox, owner.processor->comboValueLists, attributeId);
     comboBox.addListener (this);
 }
 

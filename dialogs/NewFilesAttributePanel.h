@@ -82,9 +82,6 @@ public:
     // "label: value" for a row with a value, else empty.
     juce::String tooltipFor (int row) const;
 
-    static constexpr int lineHeight = 18;
-    static constexpr int minimumCommentsHeight = 150;
-
     juce::String commentsText;
     bool hasComments = false;
     juce::Label commentsLabel;

@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "mainwindow/PropertyLines.h"
 #include "platform/SafeRename.h"
 
 #include <sys/stat.h>
@@ -46,64 +47,23 @@ namespace
 Panel::TagTableComponent (SablecordAudioProcessor* p, TableDemoComponent* o)
     : processor (p), owner (o)
 {
-    auto& rows = processor->selectionPropertyRows;
-
-    // The comments get their own editor below the table, never a line in it.
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        if ((*rows.getUnchecked (i))[3] == "comments")
-        {
-            hasComments = true;
-            commentsText = (*rows.getUnchecked (i))[1];
-            rows.remove (i);
-            break;
-        }
-    }
-
-    rowCount = rows.size();
+    hasComments = PropertyLines::takeComments (processor->selectionPropertyRows, commentsText);
+    rowCount = processor->selectionPropertyRows.size();
 
     if (hasComments)
     {
         commentsEditor = std::make_unique<juce::TextEditor>();
         addAndMakeVisible (*commentsEditor);
-        commentsEditor->setMultiLine (true, true);
+        addAndMakeVisible (commentsLabel);
+        PropertyLines::styleComments (*commentsEditor, commentsLabel, commentsText);
         // Return commits (and still adds its line break): see textEditorReturnKeyPressed.
         commentsEditor->setReturnKeyStartsNewLine (false);
-        commentsEditor->setPopupMenuEnabled (false);
-        commentsEditor->setFont (juce::Font().withHorizontalScale (1.0f));
-        commentsEditor->setColour (juce::TextEditor::textColourId, Look::colour (Look::lightgrey));
-        commentsEditor->setColour (juce::TextEditor::backgroundColourId, Look::lightgreyAt (25));
-        commentsEditor->setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
-        commentsEditor->setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));
         commentsEditor->addListener (this);
-        commentsEditor->setText (commentsText, false);
-        commentsEditor->setTextToShowWhenEmpty ("write your comments here... ", Look::colour (Look::dimLightgrey));
-
-        addAndMakeVisible (commentsLabel);
-        commentsLabel.setText ("Comments", juce::dontSendNotification);
-        commentsLabel.setEditable (false);
-        commentsLabel.setFont (juce::Font().withHorizontalScale (1.0f));
-        commentsLabel.setColour (juce::Label::textColourId, Look::colour (Look::lightgrey));
-        commentsLabel.setColour (juce::Label::backgroundColourId, Look::lightgreyAt (25));
     }
 
     addAndMakeVisible (table);
     table.setModel (this);
-    table.setColour (juce::ListBox::backgroundColourId, Look::lightgreyAt (25));
-
-    auto& header = table.getHeader();
-    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
-    header.addColumn ("Name", 1, 50, 50, 400, flags);
-    header.addColumn ("Value", 2, 100, 50, 400, flags);
-    header.setStretchToFitActive (true);
-    header.setPopupMenuActive (false);
-    header.setColour (juce::TableHeaderComponent::textColourId, Look::colour (Look::whitesmoke));
-    header.setColour (juce::TableHeaderComponent::outlineColourId, Look::lightgreyAt (25));
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
-    header.setColour (juce::TableHeaderComponent::highlightColourId, juce::Colours::black.withAlpha ((juce::uint8) 0));
-    table.setMultipleSelectionEnabled (false);
-    table.setHeaderHeight (lineHeight);
-    table.setRowHeight (lineHeight);
+    PropertyLines::styleTable (table);
 
     // Fitted text is cut, never squeezed.
     juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
@@ -122,27 +82,7 @@ Panel::~TagTableComponent()
 
 void Panel::resized()
 {
-    const int w = getWidth(), h = getHeight();
-    const int tableHeight = lineHeight * (rowCount + 1);
-
-    if (! hasComments)
-    {
-        table.setBounds (0, 0, w, h);
-        return;
-    }
-
-    if (h - tableHeight >= minimumCommentsHeight)
-    {
-        table.setBounds (0, 0, w, tableHeight);
-        commentsLabel.setBounds (0, tableHeight, w, lineHeight);
-        commentsEditor->setBounds (0, tableHeight + lineHeight, w, h - tableHeight - lineHeight);
-    }
-    else
-    {
-        table.setBounds (0, 0, w, h - minimumCommentsHeight);
-        commentsLabel.setBounds (0, h - minimumCommentsHeight, w, lineHeight);
-        commentsEditor->setBounds (0, h - minimumCommentsHeight + lineHeight, w, minimumCommentsHeight - lineHeight);
-    }
+    PropertyLines::layOut (table, commentsLabel, commentsEditor.get(), getWidth(), getHeight(), rowCount);
 }
 
 //==============================================================================
@@ -168,22 +108,12 @@ int Panel::getNumRows()
 
 void Panel::paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool)
 {
-    // Counted from the last line, which is always shaded.
-    if ((rowCount - 1 - rowNumber) % 2 == 0)
-        g.fillAll (Look::lightgreyAt (25));
+    PropertyLines::paintRowBackground (g, rowNumber, rowCount);
 }
 
 void Panel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
 {
-    auto* line = propertyRow (rowNumber);
-
-    g.setColour (Look::colour (columnId == 1 ? Look::lightgrey : Look::dimLightgrey));
-    g.setFont (cellFont);
-    g.drawText (line != nullptr ? (*line)[columnId - 1] : juce::String(), 2, 0, width - 4, height,
-                juce::Justification::centredLeft, true);
-
-    g.setColour (Look::lightgreyAt (25));
-    g.fillRect (width - 1, 0, 1, height);
+    PropertyLines::paintCell (g, propertyRow (rowNumber), columnId, width, height, cellFont);
 }
 
 juce::String Panel::getCellTooltip (int rowNumber, int columnId)
@@ -287,24 +217,7 @@ Panel::ColumnCustomComponent::ColumnCustomComponent (TagTableComponent& o, const
     : owner (o), attributeId (attId)
 {
     addAndMakeVisible (comboBox);
-    comboBox.setEditableText (true);
-    comboBox.setWantsKeyboardFocus (false);
-    comboBox.setColour (juce::ComboBox::backgroundColourId, Look::lightgreyAt (0));
-    comboBox.setColour (juce::ComboBox::textColourId, Look::colour (Look::lightgrey));
-    comboBox.setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::black);
-
-    for (auto* list : owner.processor->comboValueLists)
-    {
-        if ((*list)[0] != attributeId)
-            continue;
-
-        for (int p = 1; p < list->size(); ++p)
-            if ((*list)[p].isNotEmpty())
-                comboBox.addItem ((*list)[p], p);
-
-        break;
-    }
-
+    PropertyLines::styleCombo (comboBox, owner.processor->comboValueLists, attributeId);
     comboBox.addListener (this);
 }
 

@@ -94,8 +94,6 @@ public:
     // the main panel then posts its rebuild instead of deleting the panel under it.
     bool isHandlingEdit() const noexcept { return handlersRunning > 0; }
 
-    static constexpr int lineHeight = 18;
-    static constexpr int minimumCommentsHeight = 150;
     // From this many selected files on, an edit runs as a job behind the progress overlay.
     static constexpr int jobThreshold = 100;
     static constexpr const char* jobTitle = "Applying changes. Please, wait...";
