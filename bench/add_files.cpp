@@ -9,6 +9,7 @@
 // The job's time includes its two fixed 100 ms pauses (the overlay's), so small runs are
 // dominated by them; the default size is the one the aim is set for.
 
+#include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 #include "core/AddFilesThread.h"
 #include "catalogue/CatalogueInserter.h"
@@ -217,25 +218,15 @@ namespace
 
         return secondsSince (start);
     }
-
-    int argument (int argc, char** argv, int index, int fallback)
-    {
-        return argc > index ? juce::jmax (0, std::atoi (argv[index])) : fallback;
-    }
 }
 
 int main (int argc, char** argv)
 {
-    const int newFiles = argument (argc, argv, 1, 10000);
-    const int existingRows = argument (argc, argv, 2, 100000);
-    const int attributes = argument (argc, argv, 3, 30);
+    const int newFiles = bench::argument (argc, argv, 1, 10000);
+    const int existingRows = bench::argument (argc, argv, 2, 100000);
+    const int attributes = bench::argument (argc, argv, 3, 30);
 
-    // Nothing here waits for a user: no display, and settings in a scratch folder.
-    unsetenv ("DISPLAY");
-    auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("lark-bench-add-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    scratch.createDirectory();
-    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    auto scratch = bench::scratchFolder ("lark-bench-add-");
 
     int result = 0;
     {

@@ -9,6 +9,7 @@
 // Two thirds of the attributes are "combo" with a few dozen distinct values, the rest text
 // with mostly distinct values; every cell is filled. Each time is the best of a few runs.
 
+#include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/SqlDatabase.h"
 #include "catalogue/TableRowSorter.h"
@@ -217,24 +218,14 @@ namespace
             sink = sum;
         });
     }
-
-    int argument (int argc, char** argv, int index, int fallback)
-    {
-        return argc > index ? juce::jmax (0, std::atoi (argv[index])) : fallback;
-    }
 }
 
 int main (int argc, char** argv)
 {
-    const int rows = argument (argc, argv, 1, 100000);
-    const int attributes = argument (argc, argv, 2, 30);
+    const int rows = bench::argument (argc, argv, 1, 100000);
+    const int attributes = bench::argument (argc, argv, 2, 30);
 
-    // Nothing here waits for a user: no display, and settings in a scratch folder.
-    unsetenv ("DISPLAY");
-    auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("lark-bench-catalogue-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    scratch.createDirectory();
-    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    auto scratch = bench::scratchFolder ("lark-bench-catalogue-");
 
     int result = 0;
     {

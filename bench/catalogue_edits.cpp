@@ -6,6 +6,7 @@
 //
 // Usage: bench_catalogue_edits [rows=100000] [attributeColumns=10] [runs=5]
 
+#include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/SqlDatabase.h"
 
@@ -125,25 +126,15 @@ namespace
         for (auto* row : processor.allRows)
             processor.selectedIds->add ((*row)[0]);
     }
-
-    int argument (int argc, char** argv, int index, int fallback)
-    {
-        return argc > index ? juce::jmax (1, std::atoi (argv[index])) : fallback;
-    }
 }
 
 int main (int argc, char** argv)
 {
-    const int rows = argument (argc, argv, 1, 100000);
-    const int attributes = argument (argc, argv, 2, 10);
-    const int runs = argument (argc, argv, 3, 5);
+    const int rows = bench::argument (argc, argv, 1, 100000, 1);
+    const int attributes = bench::argument (argc, argv, 2, 10, 1);
+    const int runs = bench::argument (argc, argv, 3, 5, 1);
 
-    // Nothing here waits for a user: no display, and settings in a scratch folder.
-    unsetenv ("DISPLAY");
-    auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("lark-bench-edits-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    scratch.createDirectory();
-    setenv ("XDG_CONFIG_HOME", scratch.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    auto scratch = bench::scratchFolder ("lark-bench-edits-");
 
     int result = 0;
     {

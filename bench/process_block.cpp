@@ -3,6 +3,7 @@
 // is the same resampled rendering from a source that is already in memory. Note-on blocks are
 // reported apart: they must cost about what an ordinary block costs.
 
+#include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 
 #include <algorithm>
@@ -113,11 +114,7 @@ namespace
 
 int main()
 {
-    // No start-up question: the benchmark runs without a display and with scratch settings.
-    unsetenv ("DISPLAY");
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lark-bench-" + juce::String (juce::Random().nextInt64()));
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto home = bench::scratchFolder ("lark-bench-block-");
 
     {
         juce::ScopedJuceInitialiser_GUI juceInit;

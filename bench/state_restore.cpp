@@ -8,6 +8,7 @@
 // Usage: bench_state_restore [frameworkParser=1]
 // With the argument 1 it also times the framework's XML parser on the 1 and 4 MB texts, for scale.
 
+#include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
 
@@ -142,12 +143,7 @@ int main (int argc, char** argv)
 {
     const bool frameworkToo = argc > 1 && std::atoi (argv[1]) == 1;
 
-    // Nothing here waits for a user: no display, and settings in a scratch folder.
-    unsetenv ("DISPLAY");
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("lark-bench-state-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto home = bench::scratchFolder ("lark-bench-state-");
 
     {
         juce::ScopedJuceInitialiser_GUI juceInit;
