@@ -256,7 +256,9 @@ TEST_F (AttributePanel, ASelectionChangeDuringAnEditsJobRebuildsThePanelAfterIt)
     };
 
     chooseInCombo ("Instrument", "Snare");
-    pump (100);
+
+    // The new selection is taken a moment after the job has ended.
+    pumpUntil ([&] { return panel().attributePanel.get() != panelOfTheEdit; });
 
     EXPECT_TRUE (keptDuringTheJob);
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(),

@@ -332,10 +332,28 @@ TEST_F (SettingsMenu, EditorClosedWhileTheMenuIsOpen)
     juce::Component::SafePointer<settingsPopUpClass> s (&settings());
     WhenMenuOpens closeEditor ([this] { editor.reset(); });
 
-    s->settingsButton->triggerClick();
-    pumpUntil ([&] { return closeEditor.done && s == nullptr; });
+    // A real menu closes itself when another window on the display takes the focus (tests
+    // running beside this one): then the button is clicked again.
+    int clicksHandled = 0;
+
+    for (int tries = 0; tries < 20 && ! closeEditor.done; ++tries)
+    {
+        juce::MessageManager::callAsync ([s, &clicksHandled]
+        {
+            if (s != nullptr)
+                s->buttonClicked (s->settingsButton.get());
+
+            ++clicksHandled;
+        });
+
+        pumpUntil ([&] { return clicksHandled > tries; }, 30000);
+    }
+
+    auto* modal = juce::ModalComponentManager::getInstance();
+    pumpUntil ([&] { return s == nullptr && modal->getNumModalComponents() == 0; });
     pump (100);
 
+    EXPECT_TRUE (closeEditor.done);
     EXPECT_EQ (editor, nullptr);
     EXPECT_EQ (s, nullptr);
     EXPECT_EQ (processor->preferencesWindow, nullptr);
