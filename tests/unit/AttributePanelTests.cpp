@@ -244,7 +244,8 @@ TEST_F (AttributePanel, ASelectionChangeDuringAnEditsJobRebuildsThePanelAfterIt)
         hundred.add (juce::String (i));
 
     select (hundred);
-    auto* panelOfTheEdit = panel().attributePanel.get();
+    // A safe pointer: a panel made later may take the freed one's address.
+    juce::Component::SafePointer<Panel> panelOfTheEdit (panel().attributePanel.get());
     bool keptDuringTheJob = false;
 
     // A selection made while the job runs (a host restore, say) must not delete the panel
@@ -252,20 +253,20 @@ TEST_F (AttributePanel, ASelectionChangeDuringAnEditsJobRebuildsThePanelAfterIt)
     answers->onOverlay = [&] (const juce::String&)
     {
         panel().table.selectRow (rowOfId ("7"));
-        keptDuringTheJob = panel().attributePanel.get() == panelOfTheEdit;
+        keptDuringTheJob = panelOfTheEdit != nullptr && panel().attributePanel.get() == panelOfTheEdit.getComponent();
     };
 
     chooseInCombo ("Instrument", "Snare");
 
     // The new selection is taken a moment after the job has ended.
-    pumpUntil ([&] { return panel().attributePanel.get() != panelOfTheEdit; });
+    pumpUntil ([&] { return panelOfTheEdit == nullptr; });
 
     EXPECT_TRUE (keptDuringTheJob);
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(),
                                   "SELECT count(*) FROM mainTable WHERE att_Instrument='Snare'")[0], "100");
 
     // Then the panel follows the new selection.
-    EXPECT_NE (panel().attributePanel.get(), panelOfTheEdit);
+    EXPECT_EQ (panelOfTheEdit, nullptr);
     EXPECT_EQ (*processor->selectedIds, texts ({ "7" }));
     EXPECT_EQ (cellText ("Filename"), "Loop 7");
 }

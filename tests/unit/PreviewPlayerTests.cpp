@@ -295,7 +295,7 @@ TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadI
     panel.setSize (800, 300);
     panel.addAndMakeVisible (f.player());
     f.player().setBounds (10, 150, 780, 100);
-    const auto* oldPlayer = &f.player();
+    juce::Component::SafePointer<myThumbnailComp> oldPlayer (&f.player());
 
     juce::MemoryBlock state;
     f.p->currentFileInThumb = file.getFullPathName();
@@ -317,11 +317,11 @@ TEST (PreviewPlayer, ARestoreFromAHostThreadRebuildsThePlayerOnTheMessageThreadI
     EXPECT_EQ (f.p->currentFileInThumb, file.getFullPathName());
 
     // The player is rebuilt when the message thread runs.
-    for (int i = 0; i < 500 && f.p->thumbnailComp.get() == oldPlayer; ++i)
+    for (int i = 0; i < 500 && oldPlayer != nullptr; ++i)
         pump (10);
 
     ASSERT_NE (f.p->thumbnailComp, nullptr);
-    EXPECT_NE (f.p->thumbnailComp.get(), oldPlayer);
+    EXPECT_EQ (oldPlayer, nullptr);
     EXPECT_EQ (f.p->thumbnailComp->getParentComponent(), &panel);
     EXPECT_EQ (f.p->thumbnailComp->getBounds(), juce::Rectangle<int> (10, 150, 780, 100));
     EXPECT_EQ (panel.getNumChildComponents(), 1);
