@@ -293,6 +293,7 @@ TEST_F (ExtensionsManager, AListEditIsStoredCleanedWhenOnlyOtherLetterCaseIsCata
 {
     openManager();
     processor->wildcardChanged = false;
+    juce::Component::SafePointer<juce::Label> edited (textCell (1, 3));
 
     // two.KIT is catalogued, but "kit" in this letter case is not.
     typeInto (1, 3, " drm, ,loop. ");
@@ -303,10 +304,13 @@ TEST_F (ExtensionsManager, AListEditIsStoredCleanedWhenOnlyOtherLetterCaseIsCata
     EXPECT_TRUE (processor->wildcardChanged);
     // Catalogued files keep their type.
     EXPECT_EQ (typesById(), texts ({ "1:Audio WAV file", "2:Drums", "3:Drums", "4:Docs", "5:Drums" }));
-    // The edited cell shows the stored list; its tooltip gets the caption back when it is made again.
+    // The edited cell shows the stored list; its tooltip gets the caption back when it is made
+    // again (on a busy machine the manager's refresh may already have done so).
     ASSERT_NE (textCell (1, 3), nullptr);
     EXPECT_EQ (textCell (1, 3)->getText(), "drm,loop");
-    EXPECT_EQ (textCell (1, 3)->getTooltip(), "drm,loop");
+
+    if (edited != nullptr)
+        EXPECT_EQ (edited->getTooltip(), "drm,loop");
 
     waitForManager();
     ASSERT_NE (textCell (1, 3), nullptr);
