@@ -64,7 +64,7 @@ namespace testsupport
                 peer->grabFocus();
 
             return peer != nullptr && peer->isFocused();
-        }, 1000);
+        }, 5000);
         editor.grabKeyboardFocus();
         pump (100);
     }

@@ -303,27 +303,65 @@ TEST_F (SettingsMenu, EditorClosedDuringTheScanOffersAndStoresNothing)
         }
     }
 
-    processor->libraryFolder = library.folder.getFullPathName();
-    processor->libraryLastSearch = "0";
-    processor->audioWildcard = "*.wav";
-    catalogue.settings.setValue ("liblastsearch", "0");
+    // The window is closed from the job's loop while the walk runs. On a starved machine the
+    // walk may end before that loop gets to run: such a run shows nothing, and is made again.
+    bool closedDuringTheWalk = false;
 
-    answers->onOverlay = [this] (const juce::String& title)
+    for (int attempt = 0; attempt < 5 && ! closedDuringTheWalk; ++attempt)
     {
-        if (title == settingsPopUpClass::scanningTitle)
-            juce::MessageManager::callAsync ([this] { editor.reset(); });
-    };
+        if (attempt > 0)
+        {
+            answers.reset();
+            editor.reset();
+            processor.reset();
+            open();
+        }
 
-    auto* proc = processor.get();
-    juce::Component::SafePointer<settingsPopUpClass> s (&settings());
-    s->menuItemChosen (settingsPopUpClass::scanLibraryItem);
+        processor->libraryFolder = library.folder.getFullPathName();
+        processor->libraryLastSearch = "0";
+        processor->audioWildcard = "*.wav";
+        catalogue.settings.setValue ("liblastsearch", "0");
 
-    EXPECT_EQ (editor, nullptr);
-    EXPECT_EQ (s, nullptr);
-    EXPECT_EQ (proc->newFilesWindow, nullptr);
-    EXPECT_TRUE (proc->newFiles.isEmpty());
-    EXPECT_EQ (proc->libraryLastSearch, "0");
-    EXPECT_EQ (storedLastSearch(), "0");
+        auto* proc = processor.get();
+        auto closeRan = std::make_shared<bool> (false);
+
+        answers->onOverlay = [this, proc, closeRan, &closedDuringTheWalk] (const juce::String& title)
+        {
+            if (title != settingsPopUpClass::scanningTitle)
+                return;
+
+            juce::Component::SafePointer<juce::Component> shown (editor.get());
+
+            juce::MessageManager::callAsync ([this, proc, closeRan, shown, &closedDuringTheWalk]
+            {
+                *closeRan = true;
+
+                if (shown == nullptr || shown != editor.get())
+                    return;
+
+                closedDuringTheWalk = proc->progressOverlay != nullptr;
+                editor.reset();
+            });
+        };
+
+        juce::Component::SafePointer<settingsPopUpClass> s (&settings());
+        s->menuItemChosen (settingsPopUpClass::scanLibraryItem);
+
+        if (! closedDuringTheWalk)
+        {
+            pumpUntil ([&] { return *closeRan; });
+            continue;
+        }
+
+        EXPECT_EQ (editor, nullptr);
+        EXPECT_EQ (s, nullptr);
+        EXPECT_EQ (proc->newFilesWindow, nullptr);
+        EXPECT_TRUE (proc->newFiles.isEmpty());
+        EXPECT_EQ (proc->libraryLastSearch, "0");
+        EXPECT_EQ (storedLastSearch(), "0");
+    }
+
+    EXPECT_TRUE (closedDuringTheWalk) << "the walk always ended before the window could be closed";
 }
 
 TEST_F (SettingsMenu, EditorClosedWhileTheMenuIsOpen)
