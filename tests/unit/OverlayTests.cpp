@@ -211,7 +211,11 @@ namespace
         WaitingJob (SablecordAudioProcessor* p, int ms, std::function<void()> work = {})
             : myThreadWithProgressBar ("Waiting", p), waitMs (ms), onRun (std::move (work)) {}
 
-        ~WaitingJob() override { stopThread (stopTimeoutMs); }
+        ~WaitingJob() override
+        {
+            notify(); // a job waiting to be released
+            stopThread (stopTimeoutMs);
+        }
 
         void run() override
         {
@@ -296,7 +300,8 @@ protected:
 
 TEST_F (JobsOverEditor, OverlayCoversTheEditorWhileTheJobRuns)
 {
-    WaitingJob job (processor.get(), 300);
+    // Released by the check below, however late a busy machine runs it.
+    WaitingJob job (processor.get(), 60000);
     juce::Component::SafePointer<ProgressBarContainerClass> overlay (processor->progressOverlay.get());
 
     ASSERT_NE (overlay, nullptr);
@@ -305,7 +310,11 @@ TEST_F (JobsOverEditor, OverlayCoversTheEditorWhileTheJobRuns)
     EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
 
     bool modalWhileRunning = false;
-    juce::Timer::callAfterDelay (100, [&] { modalWhileRunning = overlay != nullptr && overlay->isCurrentlyModal(); });
+    juce::Timer::callAfterDelay (100, [&]
+    {
+        modalWhileRunning = overlay != nullptr && overlay->isCurrentlyModal();
+        job.notify();
+    });
 
     EXPECT_TRUE (job.runThread());
     EXPECT_TRUE (modalWhileRunning);
@@ -317,8 +326,12 @@ TEST_F (JobsOverEditor, OverlayCoversTheEditorWhileTheJobRuns)
 
 TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
 {
-    WaitingJob job (processor.get(), 400);
-    juce::Timer::callAfterDelay (100, [&] { editor.reset(); });
+    WaitingJob job (processor.get(), 60000);
+    juce::Timer::callAfterDelay (100, [&]
+    {
+        editor.reset();
+        job.notify();
+    });
 
     EXPECT_FALSE (job.runThread());
     EXPECT_EQ (job.completions, 1);
@@ -329,7 +342,8 @@ TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
 
 TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
 {
-    auto first = std::make_unique<WaitingJob> (processor.get(), 1500);
+    // The first job runs until it is released, however long the second one takes.
+    auto first = std::make_unique<WaitingJob> (processor.get(), 60000);
     juce::Component::SafePointer<ProgressBarContainerClass> firstOverlay (processor->progressOverlay.get());
     first->launchThread();
 
@@ -341,6 +355,7 @@ TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
     }
 
     EXPECT_NE (firstOverlay, nullptr);
+    first->notify();
     pumpUntil ([&] { return first->completions > 0; });
     EXPECT_EQ (firstOverlay, nullptr);
     first.reset();
