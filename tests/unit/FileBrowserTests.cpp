@@ -115,6 +115,7 @@ protected:
 
     void TearDown() override
     {
+        nextAnswer.reset();
         closeEditor();
         processor.reset();
     }
@@ -215,22 +216,38 @@ protected:
         }
     }
 
-    // Answers the message box that the next step will show.
-    void answerNextMessage (int button, juce::String* titleSeen = nullptr)
+    // Answers the message box that the next step will show, whenever it comes up.
+    struct NextMessageAnswer : juce::Timer
     {
-        auto* p = processor.get();
-        juce::Timer::callAfterDelay (60, [p, button, titleSeen]
+        NextMessageAnswer (SablecordAudioProcessor& p, int b, juce::String* t) : processor (p), button (b), titleSeen (t)
         {
-            if (p->messageBox == nullptr)
+            startTimer (10);
+        }
+
+        void timerCallback() override
+        {
+            auto* box = processor.messageBox.get();
+
+            if (box == nullptr || ! box->isVisible() || ! box->isCurrentlyModal())
                 return;
 
-            if (titleSeen != nullptr)
-                *titleSeen = p->messageBox->titleText;
+            stopTimer();
 
-            auto& b = button == 1 ? p->messageBox->firstButton : button == 2 ? p->messageBox->secondButton
-                                                                            : p->messageBox->thirdButton;
+            if (titleSeen != nullptr)
+                *titleSeen = box->titleText;
+
+            auto& b = button == 1 ? box->firstButton : button == 2 ? box->secondButton : box->thirdButton;
             b.triggerClick();
-        });
+        }
+
+        SablecordAudioProcessor& processor;
+        int button;
+        juce::String* titleSeen;
+    };
+
+    void answerNextMessage (int button, juce::String* titleSeen = nullptr)
+    {
+        nextAnswer = std::make_unique<NextMessageAnswer> (*processor, button, titleSeen);
     }
 
     // A left click where a user would click.
@@ -265,6 +282,7 @@ protected:
     std::unique_ptr<SablecordAudioProcessor> processor;
     std::unique_ptr<SablecordProcessorEditor> editor;
     myFileTreeClass* browser = nullptr;
+    std::unique_ptr<NextMessageAnswer> nextAnswer;
 };
 
 //==============================================================================

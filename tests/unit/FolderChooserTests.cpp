@@ -27,13 +27,18 @@ namespace
     }
 
     // While the chooser is open: wander off to "/", then answer it.
-    void answerSoon (const juce::File& folder, bool choose)
+    void answerSoon (const juce::File& folder, bool choose, int triesLeft = 500)
     {
-        juce::Timer::callAfterDelay (300, [folder, choose]
+        juce::Timer::callAfterDelay (triesLeft == 500 ? 300 : 20, [folder, choose, triesLeft]
         {
-            [[maybe_unused]] auto moved = ::chdir ("/");
             auto* box = juce::Component::getCurrentlyModalComponent();
+
+            // A busy machine may take longer to show it.
+            if (box == nullptr && triesLeft > 0)
+                return answerSoon (folder, choose, triesLeft - 1);
+
             ASSERT_NE (box, nullptr);
+            [[maybe_unused]] auto moved = ::chdir ("/");
 
             if (auto* browser = findBrowser (*box))
                 browser->setRoot (folder);

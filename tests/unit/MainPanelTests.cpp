@@ -598,14 +598,16 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
     struct Job : myThreadWithProgressBar
     {
         using myThreadWithProgressBar::myThreadWithProgressBar;
-        ~Job() override { stopThread (stopTimeoutMs); }
-        void run() override { juce::Thread::sleep (400); }
+        ~Job() override { notify(); stopThread (stopTimeoutMs); }
+        void run() override { wait (60000); } // until the check below has run
     };
 
     processor->tableNeedsRefresh = true;
     processor->searchNeedsRefresh = true;
     int countDuringJob = -1;
     bool refreshedDuringJob = true, searchResetDuringJob = true;
+
+    Job job ("Waiting", processor.get());
 
     juce::Timer::callAfterDelay (330, [&]
     {
@@ -614,12 +616,10 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
         p.timerCallback();
         refreshedDuringJob = ! processor->tableNeedsRefresh;
         searchResetDuringJob = ! processor->searchNeedsRefresh;
+        job.notify();
     });
 
-    {
-        Job job ("Waiting", processor.get());
-        EXPECT_TRUE (job.runThread());
-    }
+    EXPECT_TRUE (job.runThread());
 
     EXPECT_EQ (countDuringJob, 1);
     EXPECT_FALSE (refreshedDuringJob);

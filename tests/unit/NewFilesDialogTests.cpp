@@ -7,6 +7,7 @@
 #include "dialogs/NewFilesDialog.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "support/EditorOnScreen.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -376,9 +377,14 @@ TEST_F (NewFilesOverEditor, ClosingTheEditorWhileTheFilesAreAddedLosesNothing)
     open (2);
     juce::Component::SafePointer<NewFiles_Container_Class> dialogWindow (container);
 
-    // The job waits 100 ms before its first file; the window closes meanwhile.
-    juce::Timer::callAfterDelay (30, [this] { editor.reset(); });
+    // The job waits 100 ms before its first file; the window closes from its loop meanwhile.
+    auto answers = std::make_unique<ScriptedAnswers> (*processor);
+    answers->onOverlay = [this, &answers] (const juce::String&)
+    {
+        juce::MessageManager::callAsync ([this, &answers] { answers.reset(); editor.reset(); });
+    };
     dialogWindow->newFilesTable.buttonClicked (&dialogWindow->newFilesTable.addButton);
+    pumpUntil ([&] { return editor == nullptr; });
 
     EXPECT_EQ (dialogWindow, nullptr);
     EXPECT_EQ (mainTable ("file_name"), "a|b");
