@@ -28,10 +28,10 @@ SearchFilesTableClass::SearchFilesTableClass (SablecordAudioProcessor* p, Search
     table.setColour (juce::ListBox::backgroundColourId, Look::lightgreyAt (25));
 
     auto& header = table.getHeader();
-    const int flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
-                      | juce::TableHeaderComponent::sortable;
-    header.addColumn ("Fullpath", 1, 730, 730, 2500, flags);
-    header.addColumn ("Status", 2, 50, 50, 50, flags);
+    const int columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+                            | juce::TableHeaderComponent::sortable;
+    header.addColumn ("Fullpath", 1, 730, 730, 2500, columnFlags);
+    header.addColumn ("Status", 2, 50, 50, 50, columnFlags);
     header.setColour (juce::TableHeaderComponent::textColourId, Look::colour (Look::whitesmoke));
     header.setColour (juce::TableHeaderComponent::outlineColourId, Look::lightgreyAt (25));
     header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colours::transparentBlack);

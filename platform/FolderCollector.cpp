@@ -240,7 +240,7 @@ namespace platform
     bool FolderCollector::forEachFile (const juce::Array<juce::File>& paths, const FileFound& found,
                                        const ShouldStop& shouldStop) const
     {
-        Walk walk { *this, found, shouldStop };
+        Walk walk { *this, found, shouldStop, {}, {} };
         walk.start (paths);
         return ! walk.stopped;
     }

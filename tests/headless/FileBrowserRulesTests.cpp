@@ -25,33 +25,41 @@ TEST (FileBrowserRules, PreviewOnlyFilesOfTheFirstSetOnceScanned)
     const auto pipe = folder.file ("pipe.wav");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-    struct Case { const char* what; PreviewRequest request; bool previews; };
+    auto requestFor = [] (const juce::File& file, const juce::String& set)
+    {
+        PreviewRequest request;
+        request.file = file;
+        request.firstSetExtensions = set;
+        return request;
+    };
+
+    struct Case { const char* what; juce::File file; juce::String set; bool previews; };
     const Case cases[] {
-        { "upper-case extension",         { write ("k.WAV"), firstSet },            true },
-        { "part of an item is no item",   { write ("k.av"), firstSet },             false },
-        { "one letter of an item",        { write ("x.a"), firstSet },              false },
-        { "no extension passes",          { write ("k"), firstSet },                true },
-        { "a dot in the folder only",     { write ("dir.x/k"), firstSet },          true },
-        { "blanks in the list",           { write ("s.ogg"), " mp3 , ogg " },       true },
-        { "other sets do not count",      { write ("k.xyz"), firstSet },            false },
-        { "a folder",                     { folder.file ("dir.x"), firstSet },      false },
-        { "a pipe never opens",           { pipe, firstSet },                       false },
-        { "a vanished file",              { folder.file ("gone.wav"), firstSet },   false },
-        { "no file at all",               { juce::File(), firstSet },               false },
+        { "upper-case extension",         write ("k.WAV"), firstSet,            true },
+        { "part of an item is no item",   write ("k.av"), firstSet,             false },
+        { "one letter of an item",        write ("x.a"), firstSet,              false },
+        { "no extension passes",          write ("k"), firstSet,                true },
+        { "a dot in the folder only",     write ("dir.x/k"), firstSet,          true },
+        { "blanks in the list",           write ("s.ogg"), " mp3 , ogg ",       true },
+        { "other sets do not count",      write ("k.xyz"), firstSet,            false },
+        { "a folder",                     folder.file ("dir.x"), firstSet,      false },
+        { "a pipe never opens",           pipe, firstSet,                       false },
+        { "a vanished file",              folder.file ("gone.wav"), firstSet,   false },
+        { "no file at all",               juce::File(), firstSet,               false },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (FileBrowserRules::shouldPreview (c.request), c.previews) << c.what;
+        EXPECT_EQ (FileBrowserRules::shouldPreview (requestFor (c.file, c.set)), c.previews) << c.what;
 
-    PreviewRequest request { folder.file ("k.WAV"), firstSet };
+    auto request = requestFor (folder.file ("k.WAV"), firstSet);
     request.scanFinished = false;
     EXPECT_FALSE (FileBrowserRules::shouldPreview (request)) << "still scanning";
 
-    request = { folder.file ("k.WAV"), firstSet };
+    request = requestFor (folder.file ("k.WAV"), firstSet);
     request.locked = true;
     EXPECT_FALSE (FileBrowserRules::shouldPreview (request)) << "player locked";
 
-    request = { folder.file ("k.WAV"), firstSet };
+    request = requestFor (folder.file ("k.WAV"), firstSet);
     request.currentFile = folder.file ("k.WAV").getFullPathName();
     EXPECT_FALSE (FileBrowserRules::shouldPreview (request)) << "already in the player";
 }

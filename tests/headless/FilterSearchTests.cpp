@@ -266,9 +266,9 @@ TEST_F (CatalogueRules, ValueIndexesHoldEachFilledCellOfTheirColumns)
 
     // Entries are read in place: where each one is, and its text as the row holds it now.
     juce::StringArray visited;
-    processor->searchValueIndex.forEachEntry ([&] (int c, const juce::String& value, int row)
+    processor->searchValueIndex.forEachEntry ([&] (int column, const juce::String& value, int row)
     {
-        visited.add (juce::String (row) + ":" + juce::String (processor->searchValueIndex.columns()[(size_t) c].position)
+        visited.add (juce::String (row) + ":" + juce::String (processor->searchValueIndex.columns()[(size_t) column].position)
                      + "=" + value);
     });
     EXPECT_EQ (visited.joinIntoString (" ").substring (0, 40), "0:11=No 0:12=Yes 0:13=Dark 1:11=Yes 1:12");

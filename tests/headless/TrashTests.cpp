@@ -88,7 +88,8 @@ TEST (Trash, FileAndItsRecordGoWhereFileManagersLook)
     EXPECT_EQ (record[2].length(), 13 + 19);
 
     auto deleted = parseLocal (record[2].fromFirstOccurrenceOf ("=", false, false));
-    EXPECT_GE (deleted.toMilliseconds(), before.toMilliseconds() / 1000 * 1000);
+    // Whole seconds, from the system's coarse clock, which may lag the precise one by a tick.
+    EXPECT_GE (deleted.toMilliseconds(), (before.toMilliseconds() - 50) / 1000 * 1000);
     EXPECT_LE (deleted.toMilliseconds(), after.toMilliseconds());
     EXPECT_EQ (record[3], "");
 

@@ -178,7 +178,9 @@ TEST_F (EditorTest, OverlaysCoverTheWholeEditorAndClosingDeletesTheDialogsOnly)
     EXPECT_EQ (processor->preferencesWindow->getBounds(), editor->getLocalBounds());
     EXPECT_TRUE (processor->missingFilesWindow->getBounds().isEmpty());
     if (processor->progressOverlay != nullptr)
+    {
         EXPECT_EQ (processor->progressOverlay->getBounds(), editor->getLocalBounds());
+    }
 
     // A resize the overlay missed is made good at the next paint.
     processor->preferencesWindow->setBounds (0, 0, 10, 10);

@@ -310,7 +310,9 @@ TEST_F (ExtensionsManager, AListEditIsStoredCleanedWhenOnlyOtherLetterCaseIsCata
     EXPECT_EQ (textCell (1, 3)->getText(), "drm,loop");
 
     if (edited != nullptr)
+    {
         EXPECT_EQ (edited->getTooltip(), "drm,loop");
+    }
 
     waitForManager();
     ASSERT_NE (textCell (1, 3), nullptr);

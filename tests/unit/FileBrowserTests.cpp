@@ -69,7 +69,7 @@ namespace
     // drag container), without the shared X pointer that other window tests move too.
     struct WindowMouse
     {
-        explicit WindowMouse (juce::Component& window) : window (window) {}
+        explicit WindowMouse (juce::Component& target) : window (target) {}
 
         void moveTo (juce::Point<int> screen) { send (screen, buttonDown ? juce::ModifierKeys::leftButtonModifier : 0); }
         void press (juce::Point<int> screen) { buttonDown = true; send (screen, juce::ModifierKeys::leftButtonModifier); }
