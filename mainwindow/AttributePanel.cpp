@@ -93,12 +93,7 @@ juce::StringArray* Panel::propertyRow (int row) const
 
 juce::String Panel::tooltipFor (int row) const
 {
-    auto* line = propertyRow (row);
-
-    if (line == nullptr || (*line)[1].isEmpty())
-        return {};
-
-    return (*line)[0] + ": " + (*line)[1];
+    return PropertyLines::tooltip (propertyRow (row));
 }
 
 int Panel::getNumRows()

@@ -113,3 +113,11 @@ void PropertyLines::styleCombo (juce::ComboBox& combo, const juce::OwnedArray<ju
         break;
     }
 }
+
+juce::String PropertyLines::tooltip (const juce::StringArray* line)
+{
+    if (line == nullptr || (*line)[1].isEmpty())
+        return {};
+
+    return (*line)[0] + ": " + (*line)[1];
+}

@@ -27,6 +27,9 @@ struct PropertyLines
     static void paintCell (juce::Graphics&, const juce::StringArray* line, int columnId, int width, int height,
                            const juce::Font& font);
 
+    // "Name: value" for a value cell; nothing for a line without a value.
+    static juce::String tooltip (const juce::StringArray* line);
+
     // An editable combo box holding the attribute's known values.
     static void styleCombo (juce::ComboBox& combo, const juce::OwnedArray<juce::StringArray>& comboValueLists,
                             const juce::String& attId);

@@ -157,6 +157,19 @@ namespace testsupport
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    juce::Image writeScreenshot (juce::Component& component, const juce::String& name)
+    {
+        auto shot = component.createComponentSnapshot (component.getLocalBounds());
+        auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (shot, out))
+            return {};
+
+        return shot;
+    }
+
     void dismissAlerts()
     {
         pumpMessages (20);

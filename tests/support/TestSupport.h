@@ -70,6 +70,10 @@ namespace testsupport
     // Runs the message loop for a while (timers and asynchronous messages get their turn).
     void pumpMessages (int milliseconds);
 
+    // A snapshot of the component, written as a PNG file of this name into the test build
+    // folder to look at; an invalid image when the file could not be written.
+    juce::Image writeScreenshot (juce::Component& component, const juce::String& name);
+
     // Closes every alert window (the start-up notice about fonts), so a window test that puts
     // an editor on screen leaves no modal alert behind.
     void dismissAlerts();

@@ -467,15 +467,8 @@ TEST_F (AttributePanel, Screenshot)
     leftClickRow ("1");
     pump (400);
 
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("attribute-panel.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    auto shot = writeScreenshot (*editor, "attribute-panel.png");
+    ASSERT_TRUE (shot.isValid());
 
     EXPECT_EQ (cellText ("Instrument"), "Drums");
     EXPECT_EQ (cellText ("Filename"), "Kick 808");

@@ -184,18 +184,6 @@ namespace
             EXPECT_TRUE (answered);
         }
 
-        juce::File writeShot (juce::Component& component, const juce::String& name)
-        {
-            auto shot = component.createComponentSnapshot (component.getLocalBounds());
-            auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            EXPECT_TRUE (out.openedOk());
-            EXPECT_TRUE (png.writeImageToStream (shot, out));
-            return file;
-        }
-
         const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
     };
 }
@@ -723,9 +711,8 @@ TEST_F (AttributesManager, Screenshots)
     auto& window = openManager();
     pump (100);
 
-    auto file = writeShot (*editor, "attributes-manager.png");
+    auto shot = writeScreenshot (*editor, "attributes-manager.png");
     const auto bounds = window.getBoundsInParent();
-    auto shot = juce::ImageFileFormat::loadFrom (file);
     ASSERT_TRUE (shot.isValid());
     // The black ground inside the frame.
     EXPECT_EQ (shot.getPixelAt (bounds.getX() + 1, bounds.getBottom() - 60).getARGB(), 0xff000000u);
@@ -736,6 +723,6 @@ TEST_F (AttributesManager, Screenshots)
         dialogControls<juce::TextEditor>()[0]->setText ("Energy", false);
         dialogControls<juce::ComboBox>()[1]->setSelectedId (1, juce::dontSendNotification);
         pump (100);
-        writeShot (*editor, "attributes-manager-add.png");
+        EXPECT_TRUE (writeScreenshot (*editor, "attributes-manager-add.png").isValid());
     });
 }

@@ -312,15 +312,8 @@ TEST_F (EditorTest, ScreenshotShowsACatalogueWithAPreviewedLoop)
         testsupport::pumpMessages (25);
     testsupport::pumpMessages (300);
 
-    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("editor-screenshot.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    const auto shot = testsupport::writeScreenshot (*editor, "editor-screenshot.png");
+    ASSERT_TRUE (shot.isValid());
 
     const int w = shot.getWidth(), h = shot.getHeight();
     ASSERT_EQ (w, 1100);

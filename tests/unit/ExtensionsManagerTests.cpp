@@ -194,13 +194,7 @@ namespace
 
         void saveShot (const juce::String& name)
         {
-            auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-            auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (png.writeImageToStream (shot, out));
+            ASSERT_TRUE (writeScreenshot (*editor, name).isValid());
         }
 
         juce::StringArray alerts;
@@ -569,10 +563,10 @@ TEST_F (ExtensionsManager, Screenshots)
     processor->loadExtensionSets();
     auto& manager = openManager();
     pump (200);
-    saveShot ("extensions-manager.png");
+    const auto shot = writeScreenshot (*editor, "extensions-manager.png");
+    ASSERT_TRUE (shot.isValid());
 
     // The window's black ground inside its frame, below the table.
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
     const auto bounds = manager.getBoundsInParent();
     EXPECT_EQ (shot.getPixelAt (bounds.getX() + 3, bounds.getBottom() - 3).getARGB(), 0xff000000u);
 

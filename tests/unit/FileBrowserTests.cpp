@@ -843,10 +843,5 @@ TEST_F (FileBrowserTest, Screenshot)
     browser->previewFile (samples.file ("Kicks/kick.wav"));
     pump (300);
 
-    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("browser-tab.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+    ASSERT_TRUE (writeScreenshot (*editor, "browser-tab.png").isValid());
 }

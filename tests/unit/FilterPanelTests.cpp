@@ -397,10 +397,5 @@ TEST_F (FilterPanelTest, Screenshot)
     click ("a (3)");
     pump (100);
 
-    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("filters-tab.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (writeScreenshot (*editor, "filters-tab.png").isValid());
 }

@@ -178,15 +178,8 @@ TEST_F (MissingFilesWindow, Screenshot)
     pumpUntil ([&] { return finder.countLabel.getText() == "1 missing file"; });
     pump (200);
 
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("missing-files.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    auto shot = writeScreenshot (*editor, "missing-files.png");
+    ASSERT_TRUE (shot.isValid());
 
     // The window's black ground inside its frame.
     const auto window = finder.getBoundsInParent();

@@ -408,15 +408,8 @@ TEST_F (NewFilesOverEditor, Screenshot)
     panel().commentsEditor->setText ("Recorded in the small room,\nclose microphone.", false);
     pump (300);
 
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("new-files-dialog.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    auto shot = writeScreenshot (*editor, "new-files-dialog.png");
+    ASSERT_TRUE (shot.isValid());
 
     // The veil darkens whatever the editor shows beneath it; the dialog's black ground and its frame show.
     container->setVisible (false);

@@ -279,15 +279,8 @@ TEST_F (Preferences, Screenshot)
     editor->setSize (1100, 700);
     pump (200);
 
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("preferences.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    auto shot = writeScreenshot (*editor, "preferences.png");
+    ASSERT_TRUE (shot.isValid());
 
     // The frame, and the close button's band below the settings' band.
     const auto window = prefs().getBoundsInParent();

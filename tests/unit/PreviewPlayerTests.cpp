@@ -342,10 +342,8 @@ TEST (PreviewPlayer, SnapshotShowsWaveformRulerAndBottomBar)
         pump (10);
 
     player.timerCallback();
-    auto image = player.createComponentSnapshot (player.getLocalBounds());
-    juce::File (LARK_TEST_BINARY_DIR).getChildFile ("preview_player.png").deleteFile();
-    juce::FileOutputStream out (juce::File (LARK_TEST_BINARY_DIR).getChildFile ("preview_player.png"));
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    auto image = testsupport::writeScreenshot (player, "preview_player.png");
+    ASSERT_TRUE (image.isValid());
 
     // Bottom bar black, waveform drawn in the dim grey somewhere in the middle band.
     EXPECT_EQ (image.getPixelAt (300, 119).getARGB(), 0xff000000u);

@@ -403,15 +403,8 @@ TEST_F (SettingsMenu, Screenshot)
     editor->setSize (1100, 700);
     pump (200);
 
-    auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
-    auto file = juce::File (LARK_TEST_BINARY_DIR).getChildFile ("settings-button.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (png.writeImageToStream (shot, out));
-    }
+    auto shot = writeScreenshot (*editor, "settings-button.png");
+    ASSERT_TRUE (shot.isValid());
 
     // The button's grey word is drawn where the panel placed it.
     auto& button = *settings().settingsButton;
