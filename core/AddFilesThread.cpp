@@ -33,7 +33,10 @@ AddFilesThread::AddFilesThread (SablecordAudioProcessor* p)
 
 AddFilesThread::~AddFilesThread()
 {
-    stopThread (stopTimeoutMs);
+    // Deleted while it runs (the program quits): it stops after the batch it is writing. Never
+    // killed, which would leave the catalogue's transaction and lock behind.
+    signalThreadShouldExit();
+    stopThread (-1);
 }
 
 AddFilesThread::Report AddFilesThread::reportFor (const juce::StringArray& skipped, const juce::StringArray& failed)
@@ -87,6 +90,10 @@ void AddFilesThread::run()
 
         for (int i = 0; i < waiting.size(); ++i)
         {
+            // Asked to stop: the rows read so far are written as the last batch.
+            if (threadShouldExit())
+                break;
+
             inserter.add (*waiting.getUnchecked (i));
 
             if (totalFiles > 0)

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -601,4 +603,101 @@ TEST_F (AddFilesJob, AnEmptyListRunsThroughAndShowsNothing)
     runJob ({}, {});
     EXPECT_EQ (processor->messageBox.get(), nullptr);
     EXPECT_TRUE (catalogued().isEmpty());
+}
+
+// The program quits while an add runs and another writer holds the file: the loop returns, the
+// job is deleted with its thread still adding, and the thread writes the rows it has read as one
+// batch and stops, instead of being killed waiting in its transaction. The message loop cannot
+// run again after a quit, so the case runs in a process of its own.
+TEST_F (AddFilesJob, QuittingTheLoopWhileAddingStopsAfterTheBatchAndKillsNothing)
+{
+    struct Log : juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            text << message << "\n";
+        }
+
+        std::mutex lock;
+        juce::String text;
+    };
+
+    auto quitWhileAdding = [this]
+    {
+        auto fail = [] (const juce::String& what)
+        {
+            std::fprintf (stderr, "failed: %s\n", what.toRawUTF8());
+            std::_Exit (3);
+        };
+
+        Log log;
+        juce::Logger::setCurrentLogger (&log);
+
+        auto waiting = paths ("f", 3 * AddFilesThread::rowsPerCommit);
+
+        for (auto& p : waiting)
+            processor->newFiles.add (new juce::StringArray (p));
+
+        SqlConnection otherWriter (catalogue.databaseFile().getFullPathName());
+
+        if (! otherWriter.beginTransaction())
+            fail ("the other writer's transaction");
+
+        auto job = std::make_unique<AddFilesThread> (processor.get());
+        std::atomic<bool> jobEnded { false };
+
+        // The quit comes while the job adds: its rows cannot be written before the other writer ends.
+        std::thread quitter ([&job, &jobEnded]
+        {
+            while (job->progress.load() <= 0.0 && ! jobEnded)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        });
+
+        job->runThread();
+        jobEnded = true;
+        quitter.join();
+
+        if (! job->isThreadRunning())
+            fail ("the job still runs when the loop returns");
+
+        // The other writer lets go after a killing timeout would have passed.
+        std::thread releaser ([&otherWriter]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+            otherWriter.rollback();
+        });
+
+        job.reset();
+        releaser.join();
+        juce::Logger::setCurrentLogger (nullptr);
+
+        if (log.text.contains ("killing"))
+            fail ("a thread was killed: " + log.text);
+
+        SqlConnection after (catalogue.databaseFile().getFullPathName());
+
+        if (! after.beginTransaction())
+            fail ("the catalogue is still locked");
+
+        after.rollback();
+
+        if (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check") != texts ({ "ok" }))
+            fail ("the catalogue is damaged");
+
+        // The rows read before the quit are written as one batch, in order; nothing after them.
+        auto stored = catalogued();
+        auto prefix = waiting;
+        prefix.removeRange (stored.size(), waiting.size());
+
+        if (stored.isEmpty() || stored.size() == waiting.size() || stored != prefix)
+            fail ("rows stored: " + juce::String (stored.size()) + " of " + juce::String (waiting.size()));
+
+        std::_Exit (0);
+    };
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (quitWhileAdding(), ::testing::ExitedWithCode (0), "");
 }
