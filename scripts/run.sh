@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF
+# The options are named each time: scripts/test.sh configures the same folder with the tests.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=OFF -DLARK_SANITIZE=
 cmake --build build -j"$(nproc)" --target Larkspindleton_VST Larkspindleton_Standalone
 
 exec ./build/Larkspindleton_artefacts/Release/Standalone/Larkspindleton

@@ -84,8 +84,10 @@ step "install packages"
 bash scripts/install-deps.sh
 step_done
 
+# Each configure names the options it needs: scripts/run.sh configures build/ without the tests,
+# and a folder keeps the values it was last configured with.
 step "release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE=
 cmake --build build -j"$jobs"
 step_done
 
@@ -105,7 +107,7 @@ fi
 supp="$root/tests/sanitizers"
 
 step "asan+ubsan build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=address,undefined
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE=address,undefined
 cmake --build build-asan -j"$jobs" --target lark_tests
 step_done
 
@@ -120,7 +122,7 @@ step "asan+ubsan tests (ctest)"
 step_done
 
 step "tsan build"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_SANITIZE=thread
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE=thread
 cmake --build build-tsan -j"$jobs" --target lark_tests
 step_done
 
