@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -201,6 +203,140 @@ namespace
 
         std::_Exit (0);
     }
+
+    // The errors the X server reported to any connection of the process, the plug-in's own
+    // included: Xlib has one error handler per process.
+    struct XErrorLog
+    {
+        static int note (::Display*, XErrorEvent* error)
+        {
+            const std::lock_guard<std::mutex> guard (lock());
+            errors().push_back (*error);
+            return 0;
+        }
+
+        static std::vector<XErrorEvent> take()
+        {
+            const std::lock_guard<std::mutex> guard (lock());
+            return std::move (errors());
+        }
+
+        static std::string describe (const std::vector<XErrorEvent>& list)
+        {
+            std::string text;
+
+            for (auto& e : list)
+                text += " (request " + std::to_string (e.request_code) + ", error " + std::to_string (e.error_code)
+                        + ", resource " + std::to_string (e.resourceid) + ")";
+
+            return text;
+        }
+
+        static std::mutex& lock() { static std::mutex m; return m; }
+        static std::vector<XErrorEvent>& errors() { static std::vector<XErrorEvent> list; return list; }
+    };
+
+    Colormap colormapOfFirstChild (::Display* display, ::Window parent)
+    {
+        ::Window root, itsParent, *children = nullptr;
+        unsigned int count = 0;
+        Colormap colormap = None;
+
+        if (XQueryTree (display, parent, &root, &itsParent, &children, &count) != 0 && count > 0)
+        {
+            XWindowAttributes attributes;
+
+            if (XGetWindowAttributes (display, children[0], &attributes) != 0)
+                colormap = attributes.colormap;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return colormap;
+    }
+
+    // A host with an error handler of its own opens and closes the editor a few times: the plug-in
+    // makes no failing request, installs no handler, and frees each window's colormap with it.
+    void openAndCloseTheEditorCountingErrors (bool windowManagerAtoms)
+    {
+        XSetErrorHandler (XErrorLog::note);
+        auto* display = XOpenDisplay (nullptr);
+        check (display != nullptr, "the host's display");
+
+        // The atoms a window manager (or a toolkit host) makes; a bare server has none of them.
+        if (windowManagerAtoms)
+            for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+                XInternAtom (display, atom, False);
+
+        testhost::HostSettings settings;
+        settings.useFreshCatalogue();
+        std::vector<Colormap> editorColormaps;
+
+        {
+            VstHost host;
+            host.open();
+
+            const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
+            XMapWindow (display, parent);
+            XFlush (display);
+
+            auto idleFor = [&host] (std::chrono::milliseconds time)
+            {
+                for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+                {
+                    host.dispatch (effEditIdle);
+                    std::this_thread::sleep_for (10ms);
+                }
+            };
+
+            for (int round = 0; round < 3; ++round)
+            {
+                check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
+                idleFor (500ms);
+                XSync (display, False);
+                editorColormaps.push_back (colormapOfFirstChild (display, parent));
+                host.dispatch (effEditClose);
+                idleFor (200ms);
+            }
+
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+
+            check (XSetErrorHandler (XErrorLog::note) == XErrorLog::note, "the host's error handler is still the one");
+
+            const auto errors = XErrorLog::take();
+
+            if (! errors.empty())
+                std::fprintf (stderr, "X errors:%s\n", XErrorLog::describe (errors).c_str());
+
+            check (errors.empty(), "no X errors");
+
+            // While the plug-in (and its connection) lives, a colormap that went with its window is no
+            // longer there to be asked.
+            for (auto colormap : editorColormaps)
+            {
+                check (colormap != None, "the editor's window and its colormap");
+                XColor colour {};
+                XQueryColor (display, colormap, &colour);
+            }
+
+            XSync (display, False);
+            int gone = 0;
+
+            for (auto& e : XErrorLog::take())
+                gone += e.error_code == BadColor ? 1 : 0;
+
+            check (gone == (int) editorColormaps.size(), "the editor's colormaps are freed with its windows");
+        }
+
+        XSync (display, False);
+        const auto atTheEnd = XErrorLog::take();
+        check (atTheEnd.empty(), ("no X errors when the plug-in closes:" + XErrorLog::describe (atTheEnd)).c_str());
+        XCloseDisplay (display);
+        std::_Exit (0);
+    }
 }
 
 TEST (BareXServer, AScanBuildsNoWindowAndTheHostSurvives)
@@ -222,6 +358,21 @@ TEST (BareXServer, TheFontAlertAppearsOnceWhenTheHostDrivesTheEditor)
 
     EXPECT_EXIT (openTheEditorLikeAToolkitHost(), ::testing::ExitedWithCode (0), "");
 }
+
+class BareXServerErrors : public ::testing::TestWithParam<bool> {};
+
+TEST_P (BareXServerErrors, OpeningAndClosingTheEditorMakesNoXError)
+{
+    FreshXServer server;
+
+    if (! server.running())
+        GTEST_SKIP() << "needs Xvfb";
+
+    EXPECT_EXIT (openAndCloseTheEditorCountingErrors (GetParam()), ::testing::ExitedWithCode (0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (WindowManager, BareXServerErrors, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "WithItsAtoms" : "Without"; });
 
 int main (int argc, char** argv)
 {

@@ -28,7 +28,7 @@ namespace
     struct Report
     {
         bool watching = false;                  // the watch was loaded into the probe
-        std::vector<std::string> badCloses, children;
+        std::vector<std::string> badCloses, children, xConnections;
     };
 
     // Lines of the probe process itself (a child it started would write its own).
@@ -54,6 +54,8 @@ namespace
                 report.badCloses.push_back (line);
             else if (event == "child")
                 report.children.push_back (line);
+            else if (event == "x-connect")
+                report.xConnections.push_back (line);
         }
 
         return report;
@@ -218,12 +220,18 @@ TEST (HostSafety, TheWatchSeesADoubleCloseAndAChildProcess)
     EXPECT_TRUE (run.report.watching);
     EXPECT_EQ (run.report.badCloses.size(), 1u) << join (run.report.badCloses);
     EXPECT_EQ (run.report.children.size(), 1u) << join (run.report.children);
+    EXPECT_FALSE (run.report.xConnections.empty());
 }
 
 TEST (HostSafety, LoadingWithoutADisplayClosesNoForeignDescriptorAndStartsNoChild)
 {
     testhost::HostSettings settings; // no catalogue chosen: a plug-in scanner's first load
-    expectHarmlessLoad (runProbe ("headless", {}, settings.home));
+    const auto run = runProbe ("headless", {}, settings.home);
+    expectHarmlessLoad (run);
+
+    // No DISPLAY: no X server at all, not even one that happens to run on :0 (when it ended,
+    // Xlib would end the host).
+    EXPECT_TRUE (run.report.xConnections.empty()) << "connected to an X server:" << join (run.report.xConnections);
 }
 
 TEST (HostSafety, RunningOnADisplayWithoutXSettingsClosesNoForeignDescriptorAndStartsNoChild)

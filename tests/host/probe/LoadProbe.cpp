@@ -3,7 +3,8 @@
 //
 //   lark_load_probe headless   load, identity, state and audio calls (no display named)
 //   lark_load_probe display    the same on a display, plus the editor opened, idled and closed
-//   lark_load_probe selftest   closes a number twice and starts a child: the watch must see both
+//   lark_load_probe selftest   closes a number twice, starts a child and tries an X server: the
+//                              watch must see all three
 //
 // Exit codes: 0 done, 1 wrong use, 2 the plug-in did not load, 3 the display has an XSETTINGS
 // manager (the case needs a display without one).
@@ -36,6 +37,10 @@ namespace
             _exit (0);
         else if (child > 0)
             waitpid (child, nullptr, 0);
+
+        // A display number nobody uses: the attempt counts, not its outcome.
+        if (auto* display = XOpenDisplay (":4093"))
+            XCloseDisplay (display);
 
         return 0;
     }

@@ -1,6 +1,6 @@
 // Preloaded into a process that loads the plug-in: notes every close() of a descriptor that is
-// not open, and every child process started, as lines "<event> <pid> <fd> <caller's file>" in the
-// file named by LARK_WATCH_REPORT. A close of a number that is not open means an earlier close of
+// not open, every child process started and every attempt to connect to a local X server, as lines
+// "<event> <pid> <fd> <caller's file>" in the file named by LARK_WATCH_REPORT. A close of a number that is not open means an earlier close of
 // the same number already happened: in a host whose other threads open files, the second close
 // would have closed one of theirs.
 
@@ -9,10 +9,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 static void note (const char* event, int fd, void* caller)
@@ -141,4 +144,25 @@ int system (const char* command)
 
     note ("child", -1, __builtin_return_address (0));
     return real (command);
+}
+
+// An X connection is a local socket named /tmp/.X11-unix/X<n>, or that name in the abstract space.
+int connect (int fd, const struct sockaddr* address, socklen_t length)
+{
+    static int (*real) (int, const struct sockaddr*, socklen_t) = NULL;
+
+    if (real == NULL)
+        real = (int (*) (int, const struct sockaddr*, socklen_t)) next ("connect");
+
+    if (address != NULL && address->sa_family == AF_UNIX && length > offsetof (struct sockaddr_un, sun_path))
+    {
+        const struct sockaddr_un* local = (const struct sockaddr_un*) address;
+        const size_t pathLength = length - offsetof (struct sockaddr_un, sun_path);
+
+        // An abstract name starts with a zero byte: searched as bytes, both kinds match.
+        if (memmem (local->sun_path, pathLength, ".X11-unix/X", 11) != NULL)
+            note ("x-connect", fd, __builtin_return_address (0));
+    }
+
+    return real (fd, address, length);
 }

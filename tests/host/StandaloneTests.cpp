@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include "host/HostFixtures.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// The standalone program started where no X display can be reached (a console, an ssh session
+// without forwarding, a display that has gone): it says so in one line and ends with status 1.
+
+namespace
+{
+    struct Outcome
+    {
+        bool exited = false;
+        int status = -1;
+        std::string errors;
+    };
+
+    // Runs the program with DISPLAY set to the name (unset when null) and HOME and the settings in
+    // a scratch folder; gives up (and kills it) after a minute.
+    Outcome runStandalone (const char* display, const std::filesystem::path& home)
+    {
+        std::vector<std::string> variables;
+        std::string sanitizerOptions;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const std::string variable = *e;
+            const auto name = variable.substr (0, variable.find ('='));
+
+            if (name == "ASAN_OPTIONS")
+                sanitizerOptions = variable.substr (name.size() + 1) + ":";
+            else if (name != "DISPLAY" && name != "HOME" && name != "XDG_CONFIG_HOME")
+                variables.push_back (variable);
+        }
+
+        // What a program that ends at once leaves unfreed is not what this looks at.
+        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
+
+        variables.push_back ("HOME=" + home.string());
+        variables.push_back ("XDG_CONFIG_HOME=" + (home / "config").string());
+
+        if (display != nullptr)
+            variables.push_back (std::string ("DISPLAY=") + display);
+
+        std::vector<char*> envp;
+
+        for (auto& v : variables)
+            envp.push_back (v.data());
+
+        envp.push_back (nullptr);
+
+        Outcome outcome;
+        int errorPipe[2];
+
+        if (pipe2 (errorPipe, O_CLOEXEC) != 0)
+            return outcome;
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, errorPipe[1], STDERR_FILENO);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+        std::string program = LARK_STANDALONE_PATH;
+        char* args[] = { program.data(), nullptr };
+        pid_t pid = 0;
+        const bool started = posix_spawn (&pid, program.c_str(), &actions, nullptr, args, envp.data()) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+        close (errorPipe[1]);
+
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        pollfd readable { errorPipe[0], POLLIN, 0 };
+
+        while (started && std::chrono::steady_clock::now() < end && poll (&readable, 1, 100) >= 0)
+        {
+            char buffer[512];
+
+            if ((readable.revents & (POLLIN | POLLHUP)) == 0)
+                continue;
+
+            const auto got = read (errorPipe[0], buffer, sizeof (buffer));
+
+            if (got <= 0)
+                break;
+
+            outcome.errors.append (buffer, (size_t) got);
+        }
+
+        close (errorPipe[0]);
+
+        if (! started)
+            return outcome;
+
+        int status = 0;
+
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                return outcome;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        outcome.exited = WIFEXITED (status);
+        outcome.status = outcome.exited ? WEXITSTATUS (status) : -1;
+
+        if (WIFSIGNALED (status))
+            outcome.errors += "[ended by signal " + std::to_string (WTERMSIG (status)) + "]";
+
+        return outcome;
+    }
+}
+
+TEST (Standalone, WithoutAReachableDisplayItSaysWhichOneAndExitsWithOne)
+{
+    struct Case { const char* display; const char* line; } cases[] = {
+        { nullptr, "Larkspindleton needs an X display: DISPLAY is not set\n" },
+        { "", "Larkspindleton needs an X display: DISPLAY is not set\n" },
+        // A display number no server uses.
+        { ":4093", "Larkspindleton needs an X display: none answers at DISPLAY=\":4093\"\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        testhost::HostSettings settings;
+        const auto outcome = runStandalone (c.display, settings.home);
+        const auto name = c.display == nullptr ? std::string ("unset") : '"' + std::string (c.display) + '"';
+
+        EXPECT_TRUE (outcome.exited) << "DISPLAY " << name << ": " << outcome.errors;
+        EXPECT_EQ (outcome.status, 1) << "DISPLAY " << name;
+        EXPECT_EQ (outcome.errors, c.line) << "DISPLAY " << name;
+    }
+}
