@@ -113,6 +113,33 @@ namespace
         return n;
     }
 
+    // The atoms a window manager (or a toolkit host) makes; a bare server has none of them.
+    void internWindowManagerAtoms (::Display* display)
+    {
+        for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                            "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (display, atom, False);
+    }
+
+    // The host's window the editor opens in.
+    ::Window hostWindow (::Display* display)
+    {
+        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
+        XMapWindow (display, window);
+        XFlush (display);
+        return window;
+    }
+
+    // Idles the editor as a host does.
+    void idleHost (VstHost& host, std::chrono::milliseconds time)
+    {
+        for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+        {
+            host.dispatch (effEditIdle);
+            std::this_thread::sleep_for (10ms);
+        }
+    }
+
     // In the child: a failed check ends it with a message and code 3.
     void check (bool condition, const char* what)
     {
@@ -155,9 +182,7 @@ namespace
         auto* display = XOpenDisplay (nullptr);
         check (display != nullptr, "the host's display");
 
-        for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
-                            "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE" })
-            XInternAtom (display, atom, False);
+        internWindowManagerAtoms (display);
 
         testhost::HostSettings settings;
         settings.useFreshCatalogue();
@@ -169,18 +194,9 @@ namespace
             std::this_thread::sleep_for (200ms);
             check (testhost::countShownWindows (display, "") == 0, "no window shown by construction");
 
-            const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
-            XMapWindow (display, parent);
-            XFlush (display);
+            const auto parent = hostWindow (display);
 
-            auto idleFor = [&host] (std::chrono::milliseconds time)
-            {
-                for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
-                {
-                    host.dispatch (effEditIdle);
-                    std::this_thread::sleep_for (10ms);
-                }
-            };
+            auto idleFor = [&host] (std::chrono::milliseconds time) { idleHost (host, time); };
 
             for (int round = 0; round < 2; ++round)
             {
@@ -264,11 +280,8 @@ namespace
         auto* display = XOpenDisplay (nullptr);
         check (display != nullptr, "the host's display");
 
-        // The atoms a window manager (or a toolkit host) makes; a bare server has none of them.
         if (windowManagerAtoms)
-            for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                "WM_CHANGE_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-                XInternAtom (display, atom, False);
+            internWindowManagerAtoms (display);
 
         testhost::HostSettings settings;
         settings.useFreshCatalogue();
@@ -278,18 +291,9 @@ namespace
             VstHost host;
             host.open();
 
-            const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
-            XMapWindow (display, parent);
-            XFlush (display);
+            const auto parent = hostWindow (display);
 
-            auto idleFor = [&host] (std::chrono::milliseconds time)
-            {
-                for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
-                {
-                    host.dispatch (effEditIdle);
-                    std::this_thread::sleep_for (10ms);
-                }
-            };
+            auto idleFor = [&host] (std::chrono::milliseconds time) { idleHost (host, time); };
 
             for (int round = 0; round < 3; ++round)
             {

@@ -4,13 +4,23 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace testhost
 {
@@ -48,6 +58,47 @@ namespace testhost
                && sqlite3_exec (db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close (db);
         return ok;
+    }
+
+    // This process's environment for a child program, without the variables named; the address
+    // sanitizer's options come apart (with a ':' to add more), for the caller to extend.
+    inline std::vector<std::string> environmentWithout (std::initializer_list<std::string> dropped,
+                                                        std::string& sanitizerOptions)
+    {
+        std::vector<std::string> variables;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const std::string variable = *e;
+            const auto name = variable.substr (0, variable.find ('='));
+
+            if (name == "ASAN_OPTIONS")
+                sanitizerOptions = variable.substr (name.size() + 1) + ":";
+            else if (std::find (dropped.begin(), dropped.end(), name) == dropped.end())
+                variables.push_back (variable);
+        }
+
+        return variables;
+    }
+
+    // Waits for a child; false (after killing it) when it takes longer than the limit.
+    inline bool waitForChild (pid_t pid, int& status, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                return false;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return true;
     }
 
     // Sets (or, given nullptr, removes) an environment variable for the life of the object, so a

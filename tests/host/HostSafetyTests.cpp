@@ -71,26 +71,6 @@ namespace
         return text;
     }
 
-    // Waits for a child; false (after killing it) when it takes longer than the limit.
-    bool waitFor (pid_t pid, int& status, std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-
-        while (waitpid (pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > end)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, &status, 0);
-                return false;
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-
-        return true;
-    }
-
     // A plain X server of our own: no window manager, no XSETTINGS manager.
     struct ScratchXServer
     {
@@ -134,7 +114,7 @@ namespace
             {
                 kill (pid, SIGTERM);
                 int status = 0;
-                waitFor (pid, status, std::chrono::seconds (10));
+                testhost::waitForChild (pid, status, std::chrono::seconds (10));
             }
         }
 
@@ -153,19 +133,9 @@ namespace
     ProbeRun runProbe (const std::string& mode, const std::string& display, const fs::path& configHome)
     {
         const auto reportFile = configHome / "watch-report";
-        std::vector<std::string> variables;
         std::string sanitizerOptions;
-
-        for (auto** e = environ; *e != nullptr; ++e)
-        {
-            const std::string variable = *e;
-            const auto name = variable.substr (0, variable.find ('='));
-
-            if (name == "ASAN_OPTIONS")
-                sanitizerOptions = variable.substr (name.size() + 1) + ":";
-            else if (name != "DISPLAY" && name != "LD_PRELOAD" && name != "XDG_CONFIG_HOME" && name != "LARK_WATCH_REPORT")
-                variables.push_back (variable);
-        }
+        auto variables = testhost::environmentWithout ({ "DISPLAY", "LD_PRELOAD", "XDG_CONFIG_HOME", "LARK_WATCH_REPORT" },
+                                                       sanitizerOptions);
 
         variables.push_back ("LD_PRELOAD=" LARK_PROCESS_WATCH_PATH);
         variables.push_back ("LARK_WATCH_REPORT=" + reportFile.string());
@@ -194,7 +164,7 @@ namespace
             return run;
 
         int status = 0;
-        run.finished = waitFor (pid, status, std::chrono::seconds (120));
+        run.finished = testhost::waitForChild (pid, status, std::chrono::seconds (120));
         run.exitCode = run.finished && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         run.report = readReport (reportFile, pid);
         return run;

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 // The standalone program started where no X display can be reached (a console, an ssh session
 // without forwarding, a display that has gone): it says so in one line and ends with status 1.
@@ -31,25 +30,12 @@ namespace
     // a scratch folder; gives up (and kills it) after a minute.
     Outcome runStandalone (const char* display, const std::filesystem::path& home)
     {
-        std::vector<std::string> variables;
         std::string sanitizerOptions;
-
-        for (auto** e = environ; *e != nullptr; ++e)
-        {
-            const std::string variable = *e;
-            const auto name = variable.substr (0, variable.find ('='));
-
-            if (name == "ASAN_OPTIONS")
-                sanitizerOptions = variable.substr (name.size() + 1) + ":";
-            else if (name != "DISPLAY" && name != "HOME" && name != "XDG_CONFIG_HOME")
-                variables.push_back (variable);
-        }
-
-        // What a program that ends at once leaves unfreed is not what this looks at.
-        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
-
+        auto variables = testhost::environmentWithout ({ "DISPLAY", "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
         variables.push_back ("HOME=" + home.string());
         variables.push_back ("XDG_CONFIG_HOME=" + (home / "config").string());
+        // What a program that ends at once leaves unfreed is not what this looks at.
+        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
 
         if (display != nullptr)
             variables.push_back (std::string ("DISPLAY=") + display);
@@ -104,17 +90,8 @@ namespace
 
         int status = 0;
 
-        while (waitpid (pid, &status, WNOHANG) == 0)
-        {
-            if (std::chrono::steady_clock::now() > end)
-            {
-                kill (pid, SIGKILL);
-                waitpid (pid, &status, 0);
-                return outcome;
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        if (! testhost::waitForChild (pid, status, std::chrono::seconds (60)))
+            return outcome;
 
         outcome.exited = WIFEXITED (status);
         outcome.status = outcome.exited ? WEXITSTATUS (status) : -1;
