@@ -291,22 +291,20 @@ namespace
             VstHost host;
             host.open();
 
-            const auto parent = hostWindow (display);
-
-            auto idleFor = [&host] (std::chrono::milliseconds time) { idleHost (host, time); };
-
+            // Like most hosts: a window of its own for each opening, destroyed as soon as the editor
+            // is closed (at the first opening, with the font alert up when the font is missing).
             for (int round = 0; round < 3; ++round)
             {
+                const auto parent = hostWindow (display);
                 check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
-                idleFor (500ms);
+                idleHost (host, 500ms);
                 XSync (display, False);
                 editorColormaps.push_back (colormapOfFirstChild (display, parent));
                 host.dispatch (effEditClose);
-                idleFor (200ms);
+                XDestroyWindow (display, parent);
+                XSync (display, False);
+                idleHost (host, 300ms);
             }
-
-            XDestroyWindow (display, parent);
-            XSync (display, False);
 
             check (XSetErrorHandler (XErrorLog::note) == XErrorLog::note, "the host's error handler is still the one");
 
