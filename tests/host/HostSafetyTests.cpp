@@ -180,7 +180,7 @@ namespace
     }
 }
 
-TEST (HostSafety, TheWatchSeesADoubleCloseAndAChildProcess)
+TEST (HostSafety, TheWatchSeesADoubleCloseAChildProcessAndAnXConnection)
 {
     testhost::HostSettings settings;
     const auto run = runProbe ("selftest", {}, settings.home);
@@ -193,7 +193,7 @@ TEST (HostSafety, TheWatchSeesADoubleCloseAndAChildProcess)
     EXPECT_FALSE (run.report.xConnections.empty());
 }
 
-TEST (HostSafety, LoadingWithoutADisplayClosesNoForeignDescriptorAndStartsNoChild)
+TEST (HostSafety, LoadingWithoutADisplayClosesNoForeignDescriptorStartsNoChildAndConnectsToNoXServer)
 {
     testhost::HostSettings settings; // no catalogue chosen: a plug-in scanner's first load
     const auto run = runProbe ("headless", {}, settings.home);

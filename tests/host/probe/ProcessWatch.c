@@ -1,8 +1,8 @@
 // Preloaded into a process that loads the plug-in: notes every close() of a descriptor that is
-// not open, every child process started and every attempt to connect to a local X server, as lines
-// "<event> <pid> <fd> <caller's file>" in the file named by LARK_WATCH_REPORT. A close of a number that is not open means an earlier close of
-// the same number already happened: in a host whose other threads open files, the second close
-// would have closed one of theirs.
+// not open, every child process started and every attempt to connect to a local X server, as
+// lines "<event> <pid> <fd> <caller's file>" in the file named by LARK_WATCH_REPORT. A close of a
+// number that is not open means an earlier close of the same number already happened: in a host
+// whose other threads open files, the second close would have closed one of theirs.
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
