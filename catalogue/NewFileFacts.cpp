@@ -1,4 +1,5 @@
 #include "catalogue/NewFileFacts.h"
+#include "core/AudioFileReader.h"
 #include "mainwindow/DurationText.h"
 
 const juce::StringArray& NewFileFacts::columnNames()
@@ -112,7 +113,7 @@ juce::StringArray NewFileFacts::read (const juce::String& path, juce::AudioForma
 
     juce::String type, duration, channels, bits, rate;
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { fullPath.isNotEmpty() ? formats.createReaderFor (file) : nullptr })
+    if (auto reader = AudioFileReader::open (file, formats))
     {
         bits = bitDepthText ((int) reader->bitsPerSample);
         rate = sampleRateText (reader->sampleRate);

@@ -11,7 +11,8 @@ public:
 
     // Reads the file's facts: file_name, full_path, file_size, type, addition_time, duration,
     // channels_count, bit_depth, sample_rate. A file no reader understands still gets a row
-    // with empty audio facts and a type from the extension sets.
+    // with empty audio facts and a type from the extension sets, as does anything but a regular
+    // file and a file whose header values no real audio file has.
     static juce::StringArray read (const juce::String& path, juce::AudioFormatManager& formats,
                                    const juce::OwnedArray<juce::StringArray>& extensionSets, juce::Time now);
 

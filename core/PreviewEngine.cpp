@@ -1,7 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PreviewKeyboardBridge.h"
 #include "core/PreviewMidiRule.h"
-#include "platform/RegularFile.h"
+#include "core/AudioFileReader.h"
 
 #include <cmath>
 
@@ -37,11 +37,7 @@ void SablecordAudioProcessor::loadPreviewFile (const juce::File& file)
     transportSource.setSource (nullptr, nullptr);
     noteStartPosition = 0.0;
 
-    // Never open a FIFO or a device: the open would block for ever.
-    if (! platform::isRegularFile (file))
-        return;
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = AudioFileReader::open (file, formatManager);
 
     if (reader == nullptr)
         return;

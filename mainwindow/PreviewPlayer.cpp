@@ -3,6 +3,7 @@
 #include "core/PreviewTransport.h"
 #include "mainwindow/DurationText.h"
 #include "mainwindow/StatusTooltip.h"
+#include "core/AudioFileReader.h"
 #include "platform/RegularFile.h"
 
 #include "mainwindow/LookAndFeel.h"
@@ -57,7 +58,7 @@ double myThumbnailComp::gainForDb (double db) noexcept
 }
 
 myThumbnailComp::myThumbnailComp (juce::AudioFormatManager& formatManager, PreviewTransport& transport, SablecordAudioProcessor* p)
-    : processor (p), transportSource (transport), waveform (512, formatManager, waveformCache)
+    : processor (p), transportSource (transport), waveform (512, formatManager, waveformCache), formats (formatManager)
 {
     waveform.addChangeListener (this);
 
@@ -346,11 +347,15 @@ void myThumbnailComp::mouseMove (const juce::MouseEvent& e)
 //==============================================================================
 void myThumbnailComp::loadFile (const juce::File& file, bool load, const juce::String& duration)
 {
-    // Only a regular file is opened: a FIFO or a device would block the open for ever.
+    // A path that is no regular file leaves the player as it was.
     if (! load || ! platform::isRegularFile (file))
         return;
 
-    if (! waveform.setSource (new juce::FileInputSource (file)))
+    // The waveform reads the file with the reader the facts and the preview use; probing every
+    // format from the data would find "frames" in files no reader of their type accepts.
+    waveform.setReader (AudioFileReader::open (file, formats).release(), file.hashCode());
+
+    if (waveform.getTotalLength() <= 0.0)
         return;
 
     const auto length = juce::jmax (0.0, waveform.getTotalLength());

@@ -102,5 +102,7 @@ private:
     bool isFromStopButton (const juce::MouseEvent&) const;
     void setVolumeTooltip (double db);
 
+    juce::AudioFormatManager& formats;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myThumbnailComp)
 };

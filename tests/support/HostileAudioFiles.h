@@ -1,0 +1,191 @@
+#pragma once
+
+// Small audio files with lying or absurd headers, one of each kind that once crashed, hung or
+// blew up the plug-in, written as bytes so that tests in and out of the plug-in's process can
+// use them. Each says what a file's facts must be: empty texts where no reader may accept it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostilefiles
+{
+    using Bytes = std::string;
+
+    inline void le16 (Bytes& b, uint32_t v) { b += (char) (v & 0xff); b += (char) ((v >> 8) & 0xff); }
+    inline void le32 (Bytes& b, uint32_t v) { le16 (b, v & 0xffff); le16 (b, v >> 16); }
+    inline void le64 (Bytes& b, uint64_t v) { le32 (b, (uint32_t) v); le32 (b, (uint32_t) (v >> 32)); }
+    inline void be16 (Bytes& b, uint32_t v) { b += (char) ((v >> 8) & 0xff); b += (char) (v & 0xff); }
+    inline void be32 (Bytes& b, uint32_t v) { be16 (b, v >> 16); be16 (b, v & 0xffff); }
+
+    // A RIFF chunk whose length field says claimedLength, whatever the body holds.
+    inline Bytes riffChunk (const char* id, uint32_t claimedLength, const Bytes& body)
+    {
+        Bytes b (id, 4);
+        le32 (b, claimedLength);
+        return b + body;
+    }
+
+    inline Bytes riffChunk (const char* id, const Bytes& body) { return riffChunk (id, (uint32_t) body.size(), body); }
+
+    inline Bytes wav (const Bytes& chunks, const char* magic = "RIFF")
+    {
+        Bytes b (magic, 4);
+        le32 (b, std::string (magic) == "RF64" ? 0xffffffffu : (uint32_t) (4 + chunks.size()));
+        return b + "WAVE" + chunks;
+    }
+
+    inline Bytes fmt (uint16_t format, uint32_t channels, uint32_t rate, uint32_t byteRate, uint32_t blockAlign, uint32_t bits)
+    {
+        Bytes body;
+        le16 (body, format); le16 (body, channels); le32 (body, rate); le32 (body, byteRate); le16 (body, blockAlign); le16 (body, bits);
+        return riffChunk ("fmt ", body);
+    }
+
+    inline Bytes pcmFmt (uint32_t channels, uint32_t rate, uint32_t bits)
+    {
+        return fmt (1, channels, rate, rate * channels * bits / 8, channels * bits / 8, bits);
+    }
+
+    // numFrames of a quiet square wave, 16-bit little-endian, all channels alike.
+    inline Bytes pcm16 (uint32_t channels, uint32_t numFrames)
+    {
+        Bytes b;
+
+        for (uint32_t i = 0; i < numFrames; ++i)
+            for (uint32_t c = 0; c < channels; ++c)
+                le16 (b, (i / 50) % 2 == 0 ? 0x1000 : 0xf000);
+
+        return b;
+    }
+
+    inline Bytes aiffChunk (const char* id, uint32_t claimedLength, const Bytes& body)
+    {
+        Bytes b (id, 4);
+        be32 (b, claimedLength);
+        return b + body;
+    }
+
+    inline Bytes aiffChunk (const char* id, const Bytes& body) { return aiffChunk (id, (uint32_t) body.size(), body); }
+
+    inline Bytes aiff (const Bytes& chunks)
+    {
+        Bytes b ("FORM", 4);
+        be32 (b, (uint32_t) (4 + chunks.size()));
+        return b + "AIFF" + chunks;
+    }
+
+    // COMM at 44100 Hz (as an 80-bit extended number).
+    inline Bytes comm (uint32_t channels, uint32_t numFrames, uint32_t bits)
+    {
+        Bytes body;
+        be16 (body, channels); be32 (body, numFrames); be16 (body, bits);
+        body += Bytes ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+        return aiffChunk ("COMM", body);
+    }
+
+    inline Bytes ssnd (const Bytes& data)
+    {
+        Bytes body;
+        be32 (body, 0); be32 (body, 0);
+        return aiffChunk ("SSND", body + data);
+    }
+
+    struct Fixture
+    {
+        std::string name, fileName;
+        Bytes bytes;
+        // The facts a file keeps; all empty where no reader may accept it.
+        std::string duration, channels, bits, rate;
+    };
+
+    inline Fixture refused (const std::string& name, const std::string& fileName, const Bytes& bytes)
+    {
+        return { name, fileName, bytes, {}, {}, {}, {} };
+    }
+
+    // Two bytes of a valid FLAC file's STREAMINFO changed: 3 channels and 19 bits, while every
+    // frame holds 2 channels of 16 bits.
+    inline Bytes flacWithLyingStreamInfo (Bytes flac)
+    {
+        // After "fLaC" and the block header: 10 bytes of block and frame sizes, then 20 bits of
+        // rate, 3 of channels - 1, 5 of bits - 1 and 36 of length.
+        if (flac.size() > 21)
+        {
+            flac[20] = (char) ((flac[20] & 0xf0) | (2 << 1) | 1); // channels 3, bits 1xxxx
+            flac[21] = (char) ((flac[21] & 0x0f) | (0x2 << 4));   // bits 10010 + 1 = 19
+        }
+
+        return flac;
+    }
+
+    // The kinds of file that must be read safely; flac is a valid 44.1 kHz stereo 16-bit FLAC.
+    inline std::vector<Fixture> all (const Bytes& flac)
+    {
+        std::vector<Fixture> f;
+
+        // The byte rate over the rate read as -1: INT_MIN / -1.
+        f.push_back (refused ("rate -1, byte rate INT_MIN", "divide.wav",
+                              wav (fmt (1, 1, 0xffffffffu, 0x80000000u, 0, 65) + riffChunk ("data", {}))));
+
+        // Frames larger than the readers' buffers.
+        f.push_back (refused ("2881 channels", "wide.wav", wav (pcmFmt (2881, 44100, 16) + riffChunk ("data", pcm16 (2881, 3)))));
+        f.push_back (refused ("29712 bits a sample", "deep.aif", aiff (comm (2, 4, 29712) + ssnd (Bytes (4 * 2 * 3714, '\x11')))));
+
+        f.push_back ({ "STREAMINFO of 3 channels and 19 bits over stereo frames", "lying.flac", flacWithLyingStreamInfo (flac),
+                       "00:00.500", "3", "19 bits", "44100 Hz" });
+
+        // Metadata chunks claiming about 2 GB in files of a few dozen bytes.
+        {
+            Bytes smpl (36, '\0');
+            smpl[28] = smpl[29] = smpl[30] = '\xff'; smpl[31] = '\x7f'; // loops
+            f.push_back ({ "smpl claiming 2 GB of loops", "smpl.wav", wav (pcmFmt (1, 44100, 16) + riffChunk ("smpl", 0x7ffffff0u, smpl)),
+                           "00:00.000", "1(mono)", "16 bits", "44100 Hz" });
+
+            Bytes cue;
+            le32 (cue, 0x7fffffffu); // points
+            f.push_back ({ "cue claiming 2 GB of points", "cue.wav", wav (pcmFmt (1, 44100, 16) + riffChunk ("cue ", 0x7ffffff0u, cue)),
+                           "00:00.000", "1(mono)", "16 bits", "44100 Hz" });
+
+            f.push_back ({ "bext claiming 2 GB", "bext.wav",
+                           wav (pcmFmt (1, 44100, 16) + riffChunk ("data", pcm16 (1, 441)) + riffChunk ("bext", 0x7ffffff0u, Bytes (64, 'x'))),
+                           "00:00.010", "1(mono)", "16 bits", "44100 Hz" });
+
+            f.push_back ({ "INST of length 0xFFFFFFF0", "inst.aif",
+                           aiff (comm (1, 441, 16) + ssnd (pcm16 (1, 441)) + aiffChunk ("INST", 0xfffffff0u, Bytes (20, '\0'))),
+                           "00:00.010", "1(mono)", "16 bits", "44100 Hz" });
+        }
+
+        // Header values no real audio file has.
+        f.push_back (refused ("65535 channels", "channels.wav", wav (pcmFmt (0xffff, 44100, 16) + riffChunk ("data", pcm16 (1, 64)))));
+        f.push_back (refused ("a rate of 2147483647 Hz", "rate.wav", wav (pcmFmt (1, 0x7fffffffu, 16) + riffChunk ("data", pcm16 (1, 64)))));
+        {
+            // A valid FLAC header claiming 2^36 - 1 samples at 1 Hz.
+            auto absurd = flac;
+
+            if (absurd.size() > 25)
+            {
+                absurd[18] = 0; absurd[19] = 0;
+                absurd[20] = (char) (0x10 | (absurd[20] & 0x0f));
+                absurd[21] = (char) (absurd[21] | 0x0f);
+                absurd[22] = absurd[23] = absurd[24] = absurd[25] = '\xff';
+            }
+
+            f.push_back (refused ("2^36 samples at 1 Hz", "length.flac", absurd));
+        }
+
+        // Lengths beyond the bytes the file holds.
+        f.push_back ({ "data claiming 6 h 45 min in 8.8 KB", "long.wav",
+                       wav (pcmFmt (2, 44100, 16) + riffChunk ("data", 0xfffffff0u, pcm16 (2, 2205))),
+                       "00:00.050", "2(stereo)", "16 bits", "44100 Hz" });
+        {
+            Bytes ds64;
+            le64 (ds64, 0xffffffffull); le64 (ds64, 0x7fffffffffffffffull); le64 (ds64, 0); le32 (ds64, 0);
+            f.push_back ({ "RF64 claiming 2^63 bytes of data", "huge.wav",
+                           wav (riffChunk ("ds64", ds64) + pcmFmt (1, 1, 16) + riffChunk ("data", 0xffffffffu, pcm16 (1, 100)), "RF64"),
+                           "01:40.000", "1(mono)", "16 bits", "1 Hz" });
+        }
+
+        return f;
+    }
+}
