@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "core/PreviewTransport.h"
 
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -117,5 +119,144 @@ TEST (PreviewSource, CopiesGiveOnlyTheFramesAskedForWhileTheReadAheadRuns)
         EXPECT_EQ (wrongFrames, 0);
         EXPECT_EQ (wrongCounts, 0);
         EXPECT_GT (readsWithAudio, reads / 10);
+    }
+}
+
+namespace
+{
+    // Plays back the given samples on the left and their negation on the right, as a float file
+    // whose data may hold anything.
+    class ValuesReader : public juce::AudioFormatReader
+    {
+    public:
+        explicit ValuesReader (std::vector<float> v) : juce::AudioFormatReader (nullptr, "Values"), values (std::move (v))
+        {
+            sampleRate = 44100.0;
+            bitsPerSample = 32;
+            lengthInSamples = (juce::int64) values.size();
+            numChannels = 2;
+            usesFloatingPointData = true;
+        }
+
+        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                          juce::int64 startSampleInFile, int numSamples) override
+        {
+            for (int ch = 0; ch < numDestChannels; ++ch)
+            {
+                if (destChannels[ch] == nullptr)
+                    continue;
+
+                auto* out = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer;
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto frame = startSampleInFile + i;
+                    const auto value = frame < lengthInSamples ? values[(size_t) frame] : 0.0f;
+                    out[i] = ch == 0 ? value : -value;
+                }
+            }
+
+            return true;
+        }
+
+        const std::vector<float> values;
+    };
+
+    // Renders the whole file through the transport as the audio callback does, block by block.
+    std::vector<float> renderWhole (std::vector<float> values, double pitchRatio, std::vector<float>& right)
+    {
+        juce::TimeSliceThread readAhead ("read-ahead");
+        readAhead.startThread();
+
+        PreviewTransport transport;
+        transport.prepareToPlay (512, 44100.0);
+        transport.setSource (std::make_unique<PreviewSource> (std::make_unique<ValuesReader> (std::move (values))), &readAhead);
+        transport.waitUntilBuffered (1 << 20, 5000);
+        transport.start();
+
+        std::vector<float> left;
+        right.clear();
+        juce::AudioBuffer<float> block (2, 512);
+
+        while (transport.render (block, pitchRatio, 1.0f))
+        {
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+            right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + block.getNumSamples());
+        }
+
+        transport.setSource (nullptr, nullptr);
+        return left;
+    }
+}
+
+// A broken file (16-bit data tagged as float, a damaged MP3 frame) hands NaN, infinities and
+// huge values to the transport: the host hears silence for what is not a number and full
+// scale for what lies beyond it, while every sample within full scale is passed on exactly.
+TEST (PreviewTransport, OutputIsFiniteAndWithinFullScaleWhateverTheFileHolds)
+{
+    const float broken[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 3.2e38f, -1.25e9f, 4.2f, 1.0000001f,
+                             -std::numeric_limits<float>::max() };
+
+    std::vector<float> values;
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        // Valid audio up to full scale (both signs of zero, exactly +-1, a full-scale square
+        // whose resampling overshoots), with a broken sample every 37 frames.
+        auto v = i < 2000 ? 0.9f * std::sin ((float) i * 0.07f)
+               : i < 4000 ? ((i / 3) % 2 == 0 ? 1.0f : -1.0f)
+                          : (i % 4 == 0 ? -0.0f : (i % 4 == 1 ? 1.0f : (i % 4 == 2 ? -1.0f : 1.0e-40f)));
+
+        if (i % 37 == 5)
+            v = broken[(size_t) (i / 37) % std::size (broken)];
+
+        values.push_back (v);
+    }
+
+    auto expectedOf = [] (float v)
+    {
+        return std::isnan (v) || std::isinf (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v);
+    };
+
+    struct Case { double pitchRatio; const char* what; } cases[] = {
+        { 1.0, "plain" },
+        { std::pow (2.0, 7.0 / 12.0), "a fifth up" },
+        { std::pow (2.0, -13.0 / 12.0), "an octave and a semitone down" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        std::vector<float> right;
+        const auto left = renderWhole (values, c.pitchRatio, right);
+        ASSERT_GT (left.size(), values.size() / 2 / (size_t) std::ceil (c.pitchRatio));
+
+        int outOfBounds = 0, audible = 0;
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            for (auto s : { left[i], right[i] })
+                outOfBounds += std::isfinite (s) && std::abs (s) <= 1.0f ? 0 : 1;
+
+            audible += left[i] != 0.0f ? 1 : 0;
+        }
+
+        EXPECT_EQ (outOfBounds, 0);
+        EXPECT_GT (audible, (int) left.size() / 2);
+
+        if (c.pitchRatio == 1.0)
+        {
+            // The resampler passes samples through unchanged, behind its latency.
+            const auto latency = (size_t) juce::LagrangeInterpolator::getBaseLatency();
+            ASSERT_GE (left.size(), values.size() + latency);
+            int changed = 0;
+
+            for (size_t i = 0; i < values.size(); ++i)
+                changed += left[i + latency] == expectedOf (values[i]) && right[i + latency] == expectedOf (-values[i]) ? 0 : 1;
+
+            EXPECT_EQ (changed, 0);
+        }
     }
 }
