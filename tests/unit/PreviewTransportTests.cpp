@@ -2,17 +2,19 @@
 #include "core/PreviewTransport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
 
 namespace
 {
-    // Frame f holds f on the left and -f on the right, so every copied frame tells where it came from.
-    class RampReader : public juce::AudioFormatReader
+    // A stereo float file whose frame f holds valueOf (f) on the left and its negation on the right.
+    class FunctionReader : public juce::AudioFormatReader
     {
     public:
-        explicit RampReader (juce::int64 length) : juce::AudioFormatReader (nullptr, "Ramp")
+        FunctionReader (juce::int64 length, std::function<float (juce::int64)> valueOfFrame)
+            : juce::AudioFormatReader (nullptr, "Function"), valueOf (std::move (valueOfFrame))
         {
             sampleRate = 44100.0;
             bitsPerSample = 32;
@@ -34,14 +36,23 @@ namespace
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto frame = startSampleInFile + i;
-                    const auto value = frame < lengthInSamples ? (float) frame : 0.0f;
+                    const auto value = frame < lengthInSamples ? valueOf (frame) : 0.0f;
                     out[i] = ch == 0 ? value : -value;
                 }
             }
 
             return true;
         }
+
+    private:
+        const std::function<float (juce::int64)> valueOf;
     };
+
+    // Frame f holds f, so every copied frame tells where it came from.
+    std::unique_ptr<juce::AudioFormatReader> rampReader (juce::int64 length)
+    {
+        return std::make_unique<FunctionReader> (length, [] (juce::int64 frame) { return (float) frame; });
+    }
 }
 
 // The audio thread copies while the read-ahead fills, overwrites and restarts the ring, as in a
@@ -59,7 +70,7 @@ TEST (PreviewSource, CopiesGiveOnlyTheFramesAskedForWhileTheReadAheadRuns)
     {
         SCOPED_TRACE (c.what);
 
-        PreviewSource source (std::make_unique<RampReader> (c.length), 8192);
+        PreviewSource source (rampReader (c.length), 8192);
         ASSERT_EQ (source.holdsWholeFile(), c.wholeFile);
 
         juce::TimeSliceThread readAhead ("read-ahead");
@@ -124,44 +135,6 @@ TEST (PreviewSource, CopiesGiveOnlyTheFramesAskedForWhileTheReadAheadRuns)
 
 namespace
 {
-    // Plays back the given samples on the left and their negation on the right, as a float file
-    // whose data may hold anything.
-    class ValuesReader : public juce::AudioFormatReader
-    {
-    public:
-        explicit ValuesReader (std::vector<float> v) : juce::AudioFormatReader (nullptr, "Values"), values (std::move (v))
-        {
-            sampleRate = 44100.0;
-            bitsPerSample = 32;
-            lengthInSamples = (juce::int64) values.size();
-            numChannels = 2;
-            usesFloatingPointData = true;
-        }
-
-        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                          juce::int64 startSampleInFile, int numSamples) override
-        {
-            for (int ch = 0; ch < numDestChannels; ++ch)
-            {
-                if (destChannels[ch] == nullptr)
-                    continue;
-
-                auto* out = reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer;
-
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const auto frame = startSampleInFile + i;
-                    const auto value = frame < lengthInSamples ? values[(size_t) frame] : 0.0f;
-                    out[i] = ch == 0 ? value : -value;
-                }
-            }
-
-            return true;
-        }
-
-        const std::vector<float> values;
-    };
-
     // Renders the whole file through the transport as the audio callback does, block by block.
     std::vector<float> renderWhole (std::vector<float> values, double pitchRatio, std::vector<float>& right)
     {
@@ -170,7 +143,9 @@ namespace
 
         PreviewTransport transport;
         transport.prepareToPlay (512, 44100.0);
-        transport.setSource (std::make_unique<PreviewSource> (std::make_unique<ValuesReader> (std::move (values))), &readAhead);
+        const auto length = (juce::int64) values.size();
+        auto reader = std::make_unique<FunctionReader> (length, [v = std::move (values)] (juce::int64 frame) { return v[(size_t) frame]; });
+        transport.setSource (std::make_unique<PreviewSource> (std::move (reader)), &readAhead);
         transport.waitUntilBuffered (1 << 20, 5000);
         transport.start();
 
