@@ -2,6 +2,23 @@
 
 #include <cmath>
 
+namespace
+{
+    // Whatever a file holds, the host gets finite samples within full scale: a broken file's
+    // NaN or infinity becomes silence and a sample beyond full scale is clipped; samples within
+    // full scale stay exactly as they are.
+    void boundToFullScale (float* samples, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto s = samples[i];
+
+            if (! (s >= -1.0f && s <= 1.0f))
+                samples[i] = std::isfinite (s) ? (s > 0.0f ? 1.0f : -1.0f) : 0.0f;
+        }
+    }
+}
+
 //==============================================================================
 PreviewSource::PreviewSource (std::unique_ptr<juce::AudioFormatReader> r, int capacityFrames)
     : reader (std::move (r)),
@@ -293,6 +310,10 @@ bool PreviewTransport::render (juce::AudioBuffer<float>& buffer, double pitchRat
 
         source->read (pos, scratch[0].get(), scratch[1].get(), needed);
 
+        // Bounded before resampling too, so a broken sample never spreads into its neighbours.
+        boundToFullScale (scratch[0].get(), needed);
+        boundToFullScale (scratch[1].get(), needed);
+
         const int used = interpolators[0].process (ratio, scratch[0].get(), outL + done, count);
 
         if (outR != nullptr)
@@ -323,6 +344,12 @@ bool PreviewTransport::render (juce::AudioBuffer<float>& buffer, double pitchRat
     if (startGain != 1.0f || gain != 1.0f)
         for (int ch = 0; ch < juce::jmin (2, numChannels); ++ch)
             buffer.applyGainRamp (ch, 0, numSamples, startGain, gain);
+
+    // Resampling a full-scale file overshoots a little: what goes to the host is bounded last.
+    boundToFullScale (outL, numSamples);
+
+    if (outR != nullptr)
+        boundToFullScale (outR, numSamples);
 
     // A position set by another thread meanwhile wins over ours.
     auto expected = startFrame;

@@ -89,8 +89,8 @@ public:
 
     // Audio thread: renders numSamples into the buffer (replacing) at pitchRatio times the
     // file's speed with the given gain. With wrapEnd > wrapStart (file seconds) playback jumps
-    // back to wrapStart whenever it reaches wrapEnd. Returns false when nothing was rendered
-    // (no source, a swap in progress, or stopped).
+    // back to wrapStart whenever it reaches wrapEnd. What it renders is always finite and within
+    // full scale. Returns false when nothing was rendered (no source, a swap in progress, or stopped).
     bool render (juce::AudioBuffer<float>& buffer, double pitchRatio, float gain,
                  double wrapStart = 0, double wrapEnd = -1) noexcept;
 

@@ -105,3 +105,77 @@ TEST_F (PreviewEngine, ANoteRestartingFarBehindThePlayPositionStartsWithAudio)
     // A new note goes back to the loop start, eight seconds behind: its first block sounds.
     EXPECT_GT (renderBlock (*p, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }), 0.1f);
 }
+
+// 16-bit samples in a file whose header says 32-bit float: read as floats, pairs of them make
+// NaN, infinities and values up to 3.4e38. Notes at the file's pitch and transposed send the
+// host only finite samples within full scale.
+TEST_F (PreviewEngine, AFileOfBrokenFloatsReachesTheHostFiniteAndWithinFullScale)
+{
+    juce::MemoryOutputStream data;
+    int nonFinite = 0;
+
+    for (int i = 0; i < 44100; ++i)
+    {
+        const auto low = (juce::int16) (32767.0 * std::sin (i * 0.013));
+        const auto high = (juce::int16) (32767.0 * std::sin (i * 0.031 + 1.0));
+        data.writeShort (low);
+        data.writeShort (high);
+
+        const auto bits = (juce::uint32) (juce::uint16) low | ((juce::uint32) (juce::uint16) high << 16);
+        nonFinite += (bits & 0x7f800000u) == 0x7f800000u ? 1 : 0;
+    }
+
+    ASSERT_GT (nonFinite, 100);
+
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (36 + (int) data.getDataSize());
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (3);          // IEEE float
+    wav.writeShort (1);
+    wav.writeInt (44100);
+    wav.writeInt (44100 * 4);
+    wav.writeShort (4);
+    wav.writeShort (32);
+    wav.write ("data", 4);
+    wav.writeInt ((int) data.getDataSize());
+    wav << data.getMemoryBlock();
+
+    const auto file = folder.file ("broken-float.wav");
+    ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getDataSize()));
+
+    p->prepareToPlay (44100.0, 512);
+    p->loadPreviewFile (file);
+    ASSERT_TRUE (p->transportSource.hasSource());
+    p->loopStart = 0.0;
+    p->loopEnd = 0.0;
+
+    for (int note : { 60, 67, 41 })
+    {
+        SCOPED_TRACE (note);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        int outOfBounds = 0, audible = 0;
+
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            p->processBlock (buffer, midi);
+            midi.clear();
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const auto s = buffer.getSample (ch, i);
+                    outOfBounds += std::isfinite (s) && std::abs (s) <= 1.0f ? 0 : 1;
+                    audible += s != 0.0f ? 1 : 0;
+                }
+            }
+        }
+
+        EXPECT_EQ (outOfBounds, 0);
+        EXPECT_GT (audible, 1000);
+    }
+}

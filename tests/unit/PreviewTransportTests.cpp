@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 #include "core/PreviewTransport.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace
 {
-    // Frame f holds f on the left and -f on the right, so every copied frame tells where it came from.
-    class RampReader : public juce::AudioFormatReader
+    // A stereo float file whose frame f holds valueOf (f) on the left and its negation on the right.
+    class FunctionReader : public juce::AudioFormatReader
     {
     public:
-        explicit RampReader (juce::int64 length) : juce::AudioFormatReader (nullptr, "Ramp")
+        FunctionReader (juce::int64 length, std::function<float (juce::int64)> valueOfFrame)
+            : juce::AudioFormatReader (nullptr, "Function"), valueOf (std::move (valueOfFrame))
         {
             sampleRate = 44100.0;
             bitsPerSample = 32;
@@ -32,14 +36,23 @@ namespace
                 for (int i = 0; i < numSamples; ++i)
                 {
                     const auto frame = startSampleInFile + i;
-                    const auto value = frame < lengthInSamples ? (float) frame : 0.0f;
+                    const auto value = frame < lengthInSamples ? valueOf (frame) : 0.0f;
                     out[i] = ch == 0 ? value : -value;
                 }
             }
 
             return true;
         }
+
+    private:
+        const std::function<float (juce::int64)> valueOf;
     };
+
+    // Frame f holds f, so every copied frame tells where it came from.
+    std::unique_ptr<juce::AudioFormatReader> rampReader (juce::int64 length)
+    {
+        return std::make_unique<FunctionReader> (length, [] (juce::int64 frame) { return (float) frame; });
+    }
 }
 
 // The audio thread copies while the read-ahead fills, overwrites and restarts the ring, as in a
@@ -57,7 +70,7 @@ TEST (PreviewSource, CopiesGiveOnlyTheFramesAskedForWhileTheReadAheadRuns)
     {
         SCOPED_TRACE (c.what);
 
-        PreviewSource source (std::make_unique<RampReader> (c.length), 8192);
+        PreviewSource source (rampReader (c.length), 8192);
         ASSERT_EQ (source.holdsWholeFile(), c.wholeFile);
 
         juce::TimeSliceThread readAhead ("read-ahead");
@@ -117,5 +130,108 @@ TEST (PreviewSource, CopiesGiveOnlyTheFramesAskedForWhileTheReadAheadRuns)
         EXPECT_EQ (wrongFrames, 0);
         EXPECT_EQ (wrongCounts, 0);
         EXPECT_GT (readsWithAudio, reads / 10);
+    }
+}
+
+namespace
+{
+    // Renders the whole file through the transport as the audio callback does, block by block.
+    std::vector<float> renderWhole (std::vector<float> values, double pitchRatio, std::vector<float>& right)
+    {
+        juce::TimeSliceThread readAhead ("read-ahead");
+        readAhead.startThread();
+
+        PreviewTransport transport;
+        transport.prepareToPlay (512, 44100.0);
+        const auto length = (juce::int64) values.size();
+        auto reader = std::make_unique<FunctionReader> (length, [v = std::move (values)] (juce::int64 frame) { return v[(size_t) frame]; });
+        transport.setSource (std::make_unique<PreviewSource> (std::move (reader)), &readAhead);
+        transport.waitUntilBuffered (1 << 20, 5000);
+        transport.start();
+
+        std::vector<float> left;
+        right.clear();
+        juce::AudioBuffer<float> block (2, 512);
+
+        while (transport.render (block, pitchRatio, 1.0f))
+        {
+            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+            right.insert (right.end(), block.getReadPointer (1), block.getReadPointer (1) + block.getNumSamples());
+        }
+
+        transport.setSource (nullptr, nullptr);
+        return left;
+    }
+}
+
+// A broken file (16-bit data tagged as float, a damaged MP3 frame) hands NaN, infinities and
+// huge values to the transport: the host hears silence for what is not a number and full
+// scale for what lies beyond it, while every sample within full scale is passed on exactly.
+TEST (PreviewTransport, OutputIsFiniteAndWithinFullScaleWhateverTheFileHolds)
+{
+    const float broken[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 3.2e38f, -1.25e9f, 4.2f, 1.0000001f,
+                             -std::numeric_limits<float>::max() };
+
+    std::vector<float> values;
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        // Valid audio up to full scale (both signs of zero, exactly +-1, a full-scale square
+        // whose resampling overshoots), with a broken sample every 37 frames.
+        auto v = i < 2000 ? 0.9f * std::sin ((float) i * 0.07f)
+               : i < 4000 ? ((i / 3) % 2 == 0 ? 1.0f : -1.0f)
+                          : (i % 4 == 0 ? -0.0f : (i % 4 == 1 ? 1.0f : (i % 4 == 2 ? -1.0f : 1.0e-40f)));
+
+        if (i % 37 == 5)
+            v = broken[(size_t) (i / 37) % std::size (broken)];
+
+        values.push_back (v);
+    }
+
+    auto expectedOf = [] (float v)
+    {
+        return std::isnan (v) || std::isinf (v) ? 0.0f : juce::jlimit (-1.0f, 1.0f, v);
+    };
+
+    struct Case { double pitchRatio; const char* what; } cases[] = {
+        { 1.0, "plain" },
+        { std::pow (2.0, 7.0 / 12.0), "a fifth up" },
+        { std::pow (2.0, -13.0 / 12.0), "an octave and a semitone down" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        std::vector<float> right;
+        const auto left = renderWhole (values, c.pitchRatio, right);
+        ASSERT_GT (left.size(), values.size() / 2 / (size_t) std::ceil (c.pitchRatio));
+
+        int outOfBounds = 0, audible = 0;
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            for (auto s : { left[i], right[i] })
+                outOfBounds += std::isfinite (s) && std::abs (s) <= 1.0f ? 0 : 1;
+
+            audible += left[i] != 0.0f ? 1 : 0;
+        }
+
+        EXPECT_EQ (outOfBounds, 0);
+        EXPECT_GT (audible, (int) left.size() / 2);
+
+        if (c.pitchRatio == 1.0)
+        {
+            // The resampler passes samples through unchanged, behind its latency.
+            const auto latency = (size_t) juce::LagrangeInterpolator::getBaseLatency();
+            ASSERT_GE (left.size(), values.size() + latency);
+            int changed = 0;
+
+            for (size_t i = 0; i < values.size(); ++i)
+                changed += left[i + latency] == expectedOf (values[i]) && right[i + latency] == expectedOf (-values[i]) ? 0 : 1;
+
+            EXPECT_EQ (changed, 0);
+        }
     }
 }
