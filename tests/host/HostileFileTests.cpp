@@ -75,7 +75,7 @@ TEST (HostHostileFiles, ARestoredPreviewFileOfEachKindKeepsTheHostAliveAndItsOut
 
                 for (auto* channel : { &left, &right })
                     for (auto s : *channel)
-                        if (! std::isfinite (s) || std::abs (s) > 2.0f)
+                        if (! std::isfinite (s) || std::abs (s) > 1.0f)
                             ++bad;
 
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));

@@ -21,9 +21,8 @@ using namespace std::chrono_literals;
 
 namespace
 {
-    // Lagrange interpolation of full-scale samples overshoots a little; nothing a reader of
-    // whole numbers gives may go beyond this.
-    constexpr float integerReaderBound = 2.0f;
+    // What the preview may send to the host, whatever the file holds.
+    constexpr float fullScale = 1.0f;
 
     void pump (int ms = 10)
     {
@@ -75,8 +74,8 @@ namespace
         }
 
         // Renders blocks after a note: returns the peak, and fails on a sample that is not
-        // finite or, where bounded is set, beyond what a reader of whole numbers gives.
-        float play (int note, int numBlocks, bool bounded)
+        // finite or beyond full scale.
+        float play (int note, int numBlocks)
         {
             juce::AudioBuffer<float> buffer (2, 512);
             float peak = 0.0f;
@@ -96,7 +95,7 @@ namespace
                     {
                         const auto s = buffer.getSample (c, i);
 
-                        if (bounded && ! (std::isfinite (s) && std::abs (s) <= integerReaderBound))
+                        if (! (std::isfinite (s) && std::abs (s) <= fullScale))
                         {
                             ADD_FAILURE() << "sample " << s << " after note " << note;
                             return peak;
@@ -178,7 +177,7 @@ TEST_F (PreviewHostileFiles, EachKindIsAddedPlayedAndDrawnWithTheFactsItHolds)
             p->loopStart = start;
 
             for (int note : { 60, 84, 31 })
-                play (note, 6, true);
+                play (note, 6);
         }
 
         showWaveform (file);
@@ -347,12 +346,9 @@ TEST_F (PreviewHostileFiles, SeededMutantsOfEveryFormatAreReadSafely)
                 EXPECT_LE (facts[6].getIntValue(), (int) AudioFileReader::maxChannels) << facts[6];
             }
 
-            const auto reader = AudioFileReader::open (file, p->formatManager);
-            const bool integerSamples = reader != nullptr && ! reader->usesFloatingPointData;
-
             p->loadPreviewFile (file);
-            play (60, 2, integerSamples);
-            play (96, 2, integerSamples);
+            play (60, 2);
+            play (96, 2);
             showWaveform (file, 2000);
             player().clear();
         }
