@@ -340,6 +340,9 @@ public:
     bool acceptFileDrop = true;
     bool browserAddPending = false;
     std::atomic<bool> wildcardChanged { false };
+    // Set after the plug-in renamed files or moved them to the trash: the browser reads its
+    // folders again, so its tree shows what is on disk.
+    std::atomic<bool> browserNeedsRescan { false };
     std::atomic<bool> rowsNeedReload { false };
     std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };

@@ -238,6 +238,9 @@ void TableDemoComponent::deleteSelectionToTrash (int row)
 
         const auto result = platform::moveToTrash (juce::File (path), platform::TrashItems::filesOnly);
 
+        if (result == platform::TrashResult::ok)
+            proc->browserNeedsRescan = true;
+
         if (result == platform::TrashResult::ok || result == platform::TrashResult::missing)
             gone.add (id);
         else

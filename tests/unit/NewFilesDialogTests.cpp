@@ -279,6 +279,7 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
         EXPECT_TRUE (folderNamedD.isDirectory());
         EXPECT_EQ (path (0), oldPath);
         EXPECT_EQ (dynamic_cast<juce::Label*> (valueCell ("Filename"))->getText(), "a");
+        EXPECT_FALSE (processor->browserNeedsRescan.load());
     }
 
     // An empty name reverts without a word.
@@ -289,6 +290,7 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
 
     // A free name moves the file; the list is rebuilt after the cell's handler returned.
     typeInto ("Filename", "kick: 1");
+    EXPECT_TRUE (processor->browserNeedsRescan.load()) << "the browser reads its folders again";
     const auto newPath = folder.file ("kick 1.wav").getFullPathName();
     EXPECT_EQ (path (0), newPath);
     EXPECT_TRUE (juce::File (newPath).existsAsFile());

@@ -1,4 +1,5 @@
 #include "core/MessageOverlay.h"
+#include "dialogs/FileBrowser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "platform/FileUri.h"
 #include "support/CatalogueWindow.h"
@@ -186,9 +187,17 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
     EXPECT_TRUE (fileOf ("Kick").existsAsFile());
     EXPECT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
 
+    // The browser is told to read its folders again; here its timers are held to see that.
+    auto* browser = dynamic_cast<myFileTreeClass*> (editor->leftPanel->getTabContentComponent (0));
+    ASSERT_NE (browser, nullptr);
+    browser->stopTimer();
+    browser->changeWatch.stopTimer();
+    EXPECT_FALSE (processor->browserNeedsRescan.load());
+
     answers->menuChoices = { 3 };
     answers->answers = { 1 };
     rightClickRow ("1");
+    EXPECT_TRUE (processor->browserNeedsRescan.load());
 
     // The player let go of the file before it moved.
     EXPECT_EQ (currentFile(), "");
