@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/MessageOverlay.h"
+#include "platform/Reveal.h"
 
 void SablecordAudioProcessor::showMessage (const juce::String& title, const juce::String& message,
                                            const juce::String& firstButton, const juce::String& secondButton,
@@ -53,4 +54,22 @@ int SablecordAudioProcessor::waitForMessageAnswer()
         box->exitModalState (0);
 
     return 0;
+}
+
+void SablecordAudioProcessor::showInFileManager (const juce::File& item)
+{
+    const auto folder = (item.isDirectory() ? item : item.getParentDirectory()).getFullPathName();
+
+    auto tell = [this, folder]
+    {
+        showMessage ("The folder could not be shown", folder, "Ok");
+    };
+
+    auto lateFailure = [this, tell]
+    {
+        callOnMessageThread (tell);
+    };
+
+    if (! platform::revealInFileManager (item, lateFailure))
+        tell();
 }

@@ -235,6 +235,9 @@ public:
     void showMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
                       const juce::String& secondButton = {}, const juce::String& thirdButton = {});
     int waitForMessageAnswer();
+    // "Show in Explorer": the item in the file manager; when that cannot be done, now or once
+    // the helper programs have ended, a message naming the folder. Message thread.
+    void showInFileManager (const juce::File& item);
 
     // Preview engine (core/PreviewEngine.cpp)
     void loadPreviewFile (const juce::File& file);

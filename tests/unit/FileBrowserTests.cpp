@@ -524,6 +524,14 @@ TEST_F (FileBrowserTest, MenuItemsForAFileAndForAFolder)
     ASSERT_FALSE (spawner.calls.empty());
     EXPECT_TRUE (spawner.calls.back().argv.joinIntoString (" ").contains (platform::percentEncodedPath (samples.file ("Kicks").getFullPathName()))
                  || spawner.calls.back().argv.contains (samples.file ("Kicks").getFullPathName()));
+    EXPECT_EQ (processor->messageBox, nullptr);
+
+    // Nothing to show it with: said, with the folder.
+    spawner.missingPrograms = { "dbus-send", "xdg-open" };
+    browser->runMenuCommand (myFileTreeClass::showInFileManagerItem);
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "The folder could not be shown");
+    EXPECT_EQ (processor->messageBox->messageText, samples.file ("Kicks").getFullPathName());
 }
 
 TEST_F (FileBrowserTest, RescanRebuildsTheTreeOnlyAfterTheClickHandler)

@@ -100,6 +100,54 @@ TEST_F (TableActions, ShowInExplorerShowsTheFileOrTheFolderOfAMissingOne)
     EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
 }
 
+TEST_F (TableActions, ShowInExplorerSaysWhenTheFolderCannotBeShown)
+{
+    const ScopedSessionBus bus;
+    RecordingSpawner spawner;
+    const auto folderPath = folder.folder.getFullPathName();
+
+    auto shownMessage = [this]
+    {
+        auto* box = processor->messageBox.get();
+        return box != nullptr && box->isVisible() ? box->titleText + " | " + box->messageText : juce::String();
+    };
+
+    // Nothing can be started.
+    spawner.missingPrograms = { "dbus-send", "xdg-open" };
+    answers->menuChoices = { 1 };
+    rightClickRow ("1");
+    EXPECT_EQ (shownMessage(), "The folder could not be shown | " + folderPath);
+
+    // No file manager answers and the folder opener fails later: said when it has ended.
+    struct Case { int fileManagerStatus; int openerStatus; bool told; } cases[] = {
+        { 1, 3, true }, { 1, 0, false }, { 0, -2, false }, { -1, -2, false },
+    };
+
+    spawner.missingPrograms.clear();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fileManagerStatus) + " " + juce::String (c.openerStatus));
+        processor->messageBox.reset();
+        spawner.calls.clear();
+        answers->menuChoices = { 1 };
+        rightClickRow ("1");
+        ASSERT_EQ (spawner.calls.size(), 1u);
+        EXPECT_EQ (shownMessage(), "");
+
+        spawner.finish (0, c.fileManagerStatus);
+
+        if (c.openerStatus != -2)
+        {
+            ASSERT_EQ (spawner.calls.size(), 2u);
+            spawner.finish (1, c.openerStatus);
+        }
+
+        pump (50);
+        EXPECT_EQ (shownMessage(), c.told ? "The folder could not be shown | " + folderPath : juce::String());
+    }
+}
+
 TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTheTable)
 {
     select ({ "2", "4" });
