@@ -5,6 +5,10 @@
 #include "core/PluginProcessor.h"
 #include "dialogs/NewFilesAttributePanel.h"
 #include "dialogs/NewFilesDialog.h"
+#include "mainwindow/FilterPanel.h"
+#include "mainwindow/LeftTabs.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/PluginEditor.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "support/EditorOnScreen.h"
 #include "support/ScriptedAnswers.h"
@@ -357,6 +361,32 @@ TEST_F (NewFilesOverEditor, AddStoresTheFilesWithTheirPresetsAndComments)
     EXPECT_FALSE (container->isVisible());
     EXPECT_FALSE (container->isEnabled());
     EXPECT_EQ (container->getParentComponent(), editor.get());
+}
+
+// The added rows show after one tick of the filter panel and one of the table, whatever else
+// the add left behind; the table as a user sees it then, written to the build folder.
+TEST_F (NewFilesOverEditor, TheTableShowsTheAddedFilesAfterOneFilterAndOneTableTick)
+{
+    open (3);
+    auto* window = dynamic_cast<SablecordProcessorEditor*> (editor.get());
+    ASSERT_NE (window, nullptr);
+    auto* filters = dynamic_cast<myFilterAttributesClass*> (window->leftPanel->getTabContentComponent (1));
+    ASSERT_NE (filters, nullptr);
+    auto& table = *window->mainPanel;
+    EXPECT_EQ (table.emptyTableText(), "Drop files here");
+
+    dialog().buttonClicked (&dialog().addButton);
+    ASSERT_EQ (processor->modalJobsRunning.load(), 0);
+
+    filters->timerCallback();
+    EXPECT_FALSE (processor->filtersNeedRefresh.load());
+    table.timerCallback();
+    EXPECT_FALSE (processor->tableNeedsRefresh.load());
+    EXPECT_EQ (table.getNumRows(), 3);
+
+    editor->repaint();
+    pump (100);
+    EXPECT_TRUE (writeScreenshot (*editor, "table-after-add.png").isValid());
 }
 
 TEST_F (NewFilesOverEditor, CancelDiscardsThePendingFilesAndLeavesTheCatalogueAlone)
