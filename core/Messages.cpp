@@ -58,16 +58,24 @@ int SablecordAudioProcessor::waitForMessageAnswer()
 
 void SablecordAudioProcessor::showInFileManager (const juce::File& item)
 {
-    const auto folder = (item.isDirectory() ? item : item.getParentDirectory()).getFullPathName();
+    // A file is shown in its folder; anything else (a folder, one that is gone) is the folder.
+    const auto folder = (item.existsAsFile() ? item.getParentDirectory() : item).getFullPathName();
 
     auto tell = [this, folder]
     {
         showMessage ("The folder could not be shown", folder, "Ok");
     };
 
-    auto lateFailure = [this, tell]
+    // The opener may end after this processor is gone: the failure keeps only its token.
+    std::weak_ptr<bool> token = alive;
+
+    auto lateFailure = [token, tell]
     {
-        callOnMessageThread (tell);
+        juce::MessageManager::callAsync ([token, tell]
+        {
+            if (token.lock() != nullptr)
+                tell();
+        });
     };
 
     if (! platform::revealInFileManager (item, lateFailure))
