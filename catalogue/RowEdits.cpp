@@ -135,7 +135,7 @@ bool SablecordAudioProcessor::storeColumnForIds (const juce::String& databaseFil
 }
 
 std::vector<bool> SablecordAudioProcessor::storeFilePaths (const juce::String& databaseFile, const juce::StringArray& ids,
-                                                           const juce::StringArray& paths)
+                                                           const juce::StringArray& paths, const juce::StringArray& names)
 {
     std::vector<bool> changed ((size_t) ids.size(), false);
     SqlConnection db (databaseFile);
@@ -143,16 +143,24 @@ std::vector<bool> SablecordAudioProcessor::storeFilePaths (const juce::String& d
     auto committed = db.transaction ([&]
     {
         SqlStatement update (db, "UPDATE mainTable SET full_path=? WHERE id=?");
+        SqlStatement rename (db, "UPDATE mainTable SET full_path=?, file_name=? WHERE id=?");
 
         for (int i = 0; i < juce::jmin (ids.size(), paths.size()); ++i)
         {
             if (! isRowId (ids[i]))
                 continue;
 
-            update.reset();
-            update.bind (1, paths[i]).bind (2, ids[i]);
+            const auto withName = names[i].isNotEmpty();
+            auto& statement = withName ? rename : update;
+            statement.reset();
+            statement.bind (1, paths[i]);
 
-            if (! update.run())
+            if (withName)
+                statement.bind (2, names[i]).bind (3, ids[i]);
+            else
+                statement.bind (2, ids[i]);
+
+            if (! statement.run())
                 return false;
 
             changed[(size_t) i] = db.changes() > 0;
@@ -165,6 +173,19 @@ std::vector<bool> SablecordAudioProcessor::storeFilePaths (const juce::String& d
         std::fill (changed.begin(), changed.end(), false);
 
     return changed;
+}
+
+bool SablecordAudioProcessor::isCataloguedPath (const juce::String& databaseFile, const juce::String& path)
+{
+    SqlConnection db (databaseFile);
+    SqlStatement query (db, "SELECT 1 FROM mainTable WHERE full_path=? LIMIT 1");
+    query.bind (1, path);
+
+    if (query.next())
+        return true;
+
+    // A file that cannot be asked holds it as far as we know.
+    return ! query.succeeded();
 }
 
 bool SablecordAudioProcessor::storeRemoval (const juce::String& databaseFile, const juce::StringArray& ids)

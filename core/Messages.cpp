@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/MessageOverlay.h"
+#include "platform/Reveal.h"
 
 void SablecordAudioProcessor::showMessage (const juce::String& title, const juce::String& message,
                                            const juce::String& firstButton, const juce::String& secondButton,
@@ -53,4 +54,30 @@ int SablecordAudioProcessor::waitForMessageAnswer()
         box->exitModalState (0);
 
     return 0;
+}
+
+void SablecordAudioProcessor::showInFileManager (const juce::File& item)
+{
+    // A file is shown in its folder; anything else (a folder, one that is gone) is the folder.
+    const auto folder = (item.existsAsFile() ? item.getParentDirectory() : item).getFullPathName();
+
+    auto tell = [this, folder]
+    {
+        showMessage ("The folder could not be shown", folder, "Ok");
+    };
+
+    // The opener may end after this processor is gone: the failure keeps only its token.
+    std::weak_ptr<bool> token = alive;
+
+    auto lateFailure = [token, tell]
+    {
+        juce::MessageManager::callAsync ([token, tell]
+        {
+            if (token.lock() != nullptr)
+                tell();
+        });
+    };
+
+    if (! platform::revealInFileManager (item, lateFailure))
+        tell();
 }

@@ -191,10 +191,13 @@ public:
     // One column of the rows with these ids, in one transaction (all or none).
     static bool storeColumnForIds (const juce::String& databaseFile, const juce::String& column,
                                    const juce::String& value, const juce::StringArray& ids);
-    // full_path of each row ids[i] := paths[i], in one transaction; entry i tells whether row
-    // ids[i] was changed (all false when the transaction failed).
+    // full_path of each row ids[i] := paths[i], and file_name := names[i] where that is not
+    // empty, in one transaction; entry i tells whether row ids[i] was changed (all false when
+    // the transaction failed).
     static std::vector<bool> storeFilePaths (const juce::String& databaseFile, const juce::StringArray& ids,
-                                             const juce::StringArray& paths);
+                                             const juce::StringArray& paths, const juce::StringArray& names = {});
+    // Whether a row of the file has this full_path (true when the file cannot be read).
+    static bool isCataloguedPath (const juce::String& databaseFile, const juce::String& path);
     static bool storeRemoval (const juce::String& databaseFile, const juce::StringArray& ids);
     // The loaded-row halves: one pass over the rows, whatever the number of ids.
     static void applyColumnToRows (TextRows& rows, const juce::StringArray& columns, const juce::String& column,
@@ -232,6 +235,9 @@ public:
     void showMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
                       const juce::String& secondButton = {}, const juce::String& thirdButton = {});
     int waitForMessageAnswer();
+    // "Show in Explorer": the item in the file manager; when that cannot be done, now or once
+    // the helper programs have ended, a message naming the folder. Message thread.
+    void showInFileManager (const juce::File& item);
 
     // Preview engine (core/PreviewEngine.cpp)
     void loadPreviewFile (const juce::File& file);
@@ -337,6 +343,9 @@ public:
     bool acceptFileDrop = true;
     bool browserAddPending = false;
     std::atomic<bool> wildcardChanged { false };
+    // Set after the plug-in renamed files or moved them to the trash: the browser reads its
+    // folders again, so its tree shows what is on disk.
+    std::atomic<bool> browserNeedsRescan { false };
     std::atomic<bool> rowsNeedReload { false };
     std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };

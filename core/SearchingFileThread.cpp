@@ -8,6 +8,7 @@ SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAu
     : myThreadWithProgressBar (title, p), missingFilePath (path)
 {
     processor->searchFileResult = "00";
+    databaseFile = processor->currentDatabasePath();
 
     auto startFolder = juce::File::isAbsolutePath (path) ? juce::File (path).getParentDirectory() : juce::File();
     folder = platform::FolderChooser::current().chooseFolder ("Searching file...", startFolder);
@@ -31,12 +32,16 @@ void SearchingFileThread::run()
     if (folderChosen)
     {
         auto found = MissingFileSearch::findFirst (folder, MissingFileSearch::nameOf (missingFilePath),
+                                                   [this] (const juce::File& file)
+                                                   {
+                                                       return SablecordAudioProcessor::isCataloguedPath (databaseFile, file.getFullPathName());
+                                                   },
                                                    [this] { return threadShouldExit(); });
 
         if (threadShouldExit())
             return;
 
-        result = found != juce::File() ? found.getFullPathName() : "00" + folder.getFullPathName();
+        result = found.file != juce::File() ? found.file.getFullPathName() : "00" + folder.getFullPathName();
         done = true;
     }
 

@@ -9,8 +9,8 @@
 //
 // SablecordAudioProcessor::searchFileResult, read by the caller after the job: "1" when the
 // choice was cancelled, "00" + the chosen folder's path when no file of that name is there,
-// otherwise the full path of the first file found. It is written on the message thread (the
-// constructor, then the completion).
+// otherwise the full path of the file found (see MissingFileSearch for which one). It is
+// written on the message thread (the constructor, then the completion).
 class SearchingFileThread : public myThreadWithProgressBar
 {
 public:
@@ -28,6 +28,7 @@ private:
     void finish();
 
     juce::File folder;
+    juce::String databaseFile;
     juce::String result; // written on the job thread, handed over in finish()
     std::atomic<bool> done { false };
     bool finished = false;

@@ -1,9 +1,11 @@
 #include "core/SearchingMissingFilesThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/MissingFileSearch.h"
+#include "catalogue/NewFileFacts.h"
 #include "platform/FolderChooser.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p)
     : myThreadWithProgressBar (title, p)
@@ -50,28 +52,61 @@ void SearchingMissingFilesThread::run()
     for (auto& path : paths)
         names.add (MissingFileSearch::nameOf (path));
 
-    auto index = MissingFileSearch::indexNames (folder, names, [this] { return threadShouldExit(); });
+    auto isCatalogued = [this] (const juce::File& file)
+    {
+        return SablecordAudioProcessor::isCataloguedPath (databaseFile, file.getFullPathName());
+    };
+
+    auto index = MissingFileSearch::indexNames (folder, names, isCatalogued, [this] { return threadShouldExit(); });
 
     if (threadShouldExit())
         return;
 
-    juce::StringArray foundIds, found;
+    // Files of exactly a row's name go first; a file found under another letter case goes only
+    // to rows of one name, and never while another row takes it by its exact name.
+    std::unordered_set<juce::String> takenExactly;
+
+    for (auto& [name, match] : index)
+        if (match.exactName)
+            takenExactly.insert (match.file.getFullPathName());
+
+    std::unordered_map<juce::String, juce::String> nameTakingByCase;
+    juce::StringArray foundIds, found, foundNames;
 
     for (int i = 0; i < names.size(); ++i)
     {
-        auto match = index.find (MissingFileSearch::nameKey (names[i]));
-        foundPaths.add (match != index.end() ? match->second.getFullPathName() : juce::String());
+        auto match = index.find (names[i]);
+        juce::String path, newName;
 
-        if (foundPaths[i].isNotEmpty())
+        if (match != index.end())
+        {
+            path = match->second.file.getFullPathName();
+
+            if (! match->second.exactName)
+            {
+                auto taker = nameTakingByCase.emplace (path, names[i]).first;
+
+                if (takenExactly.count (path) > 0 || taker->second != names[i])
+                    path = {};
+                else
+                    newName = NewFileFacts::fileNameOf (path);
+            }
+        }
+
+        foundPaths.add (path);
+        newFileNames.add (newName);
+
+        if (path.isNotEmpty())
         {
             foundIds.add (ids[i]);
-            found.add (foundPaths[i]);
+            found.add (path);
+            foundNames.add (newName);
         }
 
         progress = (double) i / (double) names.size();
     }
 
-    auto storedFound = SablecordAudioProcessor::storeFilePaths (databaseFile, foundIds, found);
+    auto storedFound = SablecordAudioProcessor::storeFilePaths (databaseFile, foundIds, found, foundNames);
     stored.assign ((size_t) names.size(), false);
 
     for (int i = 0, f = 0; i < names.size(); ++i)
@@ -96,7 +131,7 @@ void SearchingMissingFilesThread::finish()
     searchedRows = rowIndexes.size();
 
     auto& rows = processor->missingFiles;
-    std::unordered_map<juce::String, juce::String> newPathById;
+    std::unordered_map<juce::String, std::pair<juce::String, juce::String>> newPathById;
     auto anyUnstored = false;
 
     for (int i = 0; i < rowIndexes.size(); ++i)
@@ -113,7 +148,7 @@ void SearchingMissingFilesThread::finish()
         }
 
         ++storedCount;
-        newPathById[ids[i]] = path;
+        newPathById[ids[i]] = { path, newFileNames[i] };
 
         if (auto* row = rows[rowIndexes[i]]; row != nullptr && (*row)[3] == ids[i])
             *row = juce::StringArray (path, "found", "1", ids[i]);
@@ -131,7 +166,10 @@ void SearchingMissingFilesThread::finish()
             while (row->size() < 3)
                 row->add ({});
 
-            row->set (2, match->second);
+            row->set (2, match->second.first);
+
+            if (match->second.second.isNotEmpty())
+                row->set (1, match->second.second);
         }
     }
 

@@ -3,13 +3,14 @@
 #include "core/ThreadWithProgressBar.h"
 
 // "Select Folder" of the missing-files finder: asks for a folder (in the constructor, once the
-// overlay covers the editor, through the platform's folder chooser: a modal loop), then, on the job thread, walks it once to find a file of the
-// same name (ignoring case) for every MissingFileRow still missing, and stores the found
-// paths in the catalogue file in one transaction.
+// overlay covers the editor, through the platform's folder chooser: a modal loop), then, on
+// the job thread, walks it once to find a file of the same name for every MissingFileRow still
+// missing (MissingFileSearch says which), and stores the found paths in the catalogue file in
+// one transaction; a file found under another letter case gives the row its file_name too.
 //
 // The rows are changed on the message thread when the job completes (or, for a job deleted
 // before its completion ran, in the destructor): each stored row of missingFiles becomes
-// [found path, "found", "1", id], allRows takes the found path as full_path, and
+// [found path, "found", "1", id], allRows takes the found path as full_path (and name), and
 // tableNeedsRefresh is set. A found file the catalogue did not take stays missing, with one
 // alert. The finder refreshes its table and label afterwards from missingFiles.
 class SearchingMissingFilesThread : public myThreadWithProgressBar
@@ -37,6 +38,7 @@ private:
     juce::StringArray ids, paths;
     // Filled on the job thread.
     juce::StringArray foundPaths;
+    juce::StringArray newFileNames;   // file_name for a file found under another letter case
     std::vector<bool> stored;
     std::atomic<bool> done { false };
     bool finished = false;

@@ -3,7 +3,6 @@
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
 #include "platform/FolderChooser.h"
-#include "platform/Reveal.h"
 
 using Favorites = myFileTreeClass::FavoritesTableClass;
 
@@ -216,7 +215,7 @@ void Favorites::runMenuCommand (int row, int itemId)
     if (itemId == showInFileManagerItem)
     {
         if (juce::File::isAbsolutePath (path))
-            platform::revealInFileManager (juce::File (path));
+            owner->processor->showInFileManager (juce::File (path));
     }
     else if (itemId == removeItem)
     {

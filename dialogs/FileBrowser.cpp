@@ -160,12 +160,16 @@ myFileTreeClass::myFileTreeClass (SablecordAudioProcessor* p)
     restorePending = true;
     restoreTries = 0;
     constructing = false;
+
+    changeWatch.onTick = [this] { followOutsideChanges(); };
+    changeWatch.startTimer (timerMs);
 }
 
 myFileTreeClass::~myFileTreeClass()
 {
     auto& proc = *processor;
     stopTimer();
+    changeWatch.stopTimer();
 
     const auto treeSize = (int) layout.getItemCurrentAbsoluteSize (2);
     const auto panelSize = (int) layout.getItemCurrentAbsoluteSize (0);
@@ -377,8 +381,7 @@ void myFileTreeClass::timerCallback()
             return;
     }
 
-    if (proc.wildcardChanged)
-        applyAudioFilter();
+    followOutsideChanges();
 
     juce::String openness;
     {
@@ -416,6 +419,21 @@ void myFileTreeClass::applyAudioFilter()
     auto* filter = fileFilters.add (new juce::WildcardFileFilter (proc.buildEnabledWildcard(), "*", "audio filter"));
     directoryList.setFileFilter (filter);
     proc.wildcardChanged = false;
+}
+
+void myFileTreeClass::followOutsideChanges()
+{
+    auto& proc = *processor;
+    const bool filterChanged = proc.wildcardChanged;
+    const bool filesChanged = proc.browserNeedsRescan.exchange (false);
+
+    if (! filterChanged && ! filesChanged)
+        return;
+
+    // Folders already read keep the lists, and so the filter, they were read with.
+    saveOpennessState();
+    applyAudioFilter();
+    reloadTree();
 }
 
 juce::Array<juce::File> myFileTreeClass::selectedEntries() const

@@ -6,6 +6,7 @@
 #include "mainwindow/FileDragSource.h"
 #include "mainwindow/HorizontalResizerBar.h"
 
+#include <functional>
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -66,6 +67,11 @@ public:
     juce::String captionOf (const juce::Button*) const;
     juce::TextButton* favoritesButton() const;
 
+    // Re-reads the tree when the extension sets changed or the plug-in renamed or deleted
+    // files elsewhere, keeping its openness; run by the timer and, for the browser's whole
+    // life, by the change watch.
+    void followOutsideChanges();
+
     static constexpr int timerMs = 100, dropTimerMs = 300, restoreTicks = 10;
     static constexpr int radioGroup = 34567;
 
@@ -90,6 +96,16 @@ public:
     juce::Array<juce::File> filesToAdd;
     std::unique_ptr<juce::StringArray> draggedPaths;
     std::unique_ptr<FavoritesTableClass> favoritesPanel;
+
+    // The browser's own timer stops once an openness is restored; this one keeps looking
+    // for the changes followOutsideChanges acts on.
+    struct ChangeWatch : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
+
+    ChangeWatch changeWatch;
 
 private:
     void showFolder (const juce::File&);

@@ -11,7 +11,6 @@
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "platform/FolderCollector.h"
-#include "platform/Reveal.h"
 #include "platform/Trash.h"
 
 //==============================================================================
@@ -115,7 +114,7 @@ void myFileTreeClass::runMenuCommand (int itemId)
             if (! entries.isEmpty())
             {
                 const auto& first = entries.getFirst();
-                platform::revealInFileManager (first.exists() ? first : first.getParentDirectory());
+                processor->showInFileManager (first.exists() ? first : first.getParentDirectory());
             }
             break;
 

@@ -252,6 +252,7 @@ juce::String NewFilesTableClass::renameSelectedFile (const juce::String& typedNa
     {
         record->set (0, newPath);
         selectedPaths.set (0, newPath);
+        processor->browserNeedsRescan = true;
     }
 
     // The player shows the file again, under its new path, or where it still is.

@@ -463,6 +463,8 @@ juce::String Panel::EditableTextCustomComponent::renameFile (const juce::String&
         return {};
     }
 
+    proc.browserNeedsRescan = true;
+
     if (! proc.relinkSelectedFile (newFile.getFullPathName()))
     {
         // The catalogue still names the old path: the file goes back there.

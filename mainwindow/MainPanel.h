@@ -9,7 +9,6 @@
 #include <memory>
 
 class SablecordAudioProcessor;
-struct TableRowSorter;
 
 // The editor's main panel: the search bar over the catalogue table, the preview player and
 // the on-screen keyboard below it, the settings button and the attribute panel of the
@@ -126,9 +125,6 @@ public:
     void removeSelectedFromDatabase (int row, bool checkPreview);
     // The selected file's name in double quotes, or the number of selected files + " files".
     juce::String selectionText() const;
-
-    // Sorts entries 0 to lastIndex of rows in place, as the table's sort does.
-    static void sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex);
 
     // Builds the header's columns from the catalogue's column list and restores the saved layout.
     void updateColumns();

@@ -9,7 +9,6 @@
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "platform/RegularFile.h"
-#include "platform/Reveal.h"
 #include "platform/Trash.h"
 
 // Everything here runs nested loops (the menu, the message overlay, jobs, the folder
@@ -118,7 +117,7 @@ void TableDemoComponent::showRowInFileManager (int row)
         return;
 
     const juce::File file (path);
-    platform::revealInFileManager (file.exists() ? file : file.getParentDirectory());
+    processor->showInFileManager (file.exists() ? file : file.getParentDirectory());
 }
 
 //==============================================================================
@@ -237,6 +236,9 @@ void TableDemoComponent::deleteSelectionToTrash (int row)
         }
 
         const auto result = platform::moveToTrash (juce::File (path), platform::TrashItems::filesOnly);
+
+        if (result == platform::TrashResult::ok)
+            proc->browserNeedsRescan = true;
 
         if (result == platform::TrashResult::ok || result == platform::TrashResult::missing)
             gone.add (id);

@@ -85,12 +85,6 @@ void TableDemoComponent::cellClicked (int rowNumber, int, const juce::MouseEvent
 }
 
 //==============================================================================
-void TableDemoComponent::sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex)
-{
-    const int end = juce::jlimit (0, rows.size(), lastIndex + 1);
-    sortRowsByColumn (rows.begin(), rows.begin() + end, sorter);
-}
-
 void TableDemoComponent::selectKeptIds()
 {
     if (keptSelectedIds.isEmpty())

@@ -26,7 +26,7 @@ namespace platform
         }
     }
 
-    bool revealInFileManager (const juce::File& item, Spawner& spawner)
+    bool revealInFileManager (const juce::File& item, RevealFailure onLateFailure, Spawner& spawner)
     {
         if (item == juce::File())
             return false;
@@ -36,18 +36,26 @@ namespace platform
         auto* fallbackSpawner = &spawner;
         juce::StringArray openFolder { "xdg-open", folder.getFullPathName() };
 
+        // xdg-open's status above 0 says it found nothing to open the folder with; a killed
+        // one (-1) says nothing.
+        Spawner::ExitHandler openerEnded = [onLateFailure] (int exitStatus)
+        {
+            if (exitStatus > 0 && onLateFailure)
+                onLateFailure();
+        };
+
         if (hasSessionBus())
         {
-            auto started = spawner.spawn (fileManagerCall (item, isFolder), [fallbackSpawner, openFolder] (int exitStatus)
+            auto started = spawner.spawn (fileManagerCall (item, isFolder), [fallbackSpawner, openFolder, openerEnded, onLateFailure] (int exitStatus)
             {
-                if (exitStatus > 0)
-                    fallbackSpawner->spawn (openFolder);
+                if (exitStatus > 0 && ! fallbackSpawner->spawn (openFolder, openerEnded) && onLateFailure)
+                    onLateFailure();
             });
 
             if (started)
                 return true;
         }
 
-        return spawner.spawn (openFolder);
+        return spawner.spawn (openFolder, openerEnded);
     }
 }

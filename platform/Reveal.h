@@ -10,5 +10,9 @@ namespace platform
     // manager service (org.freedesktop.FileManager1 over the session bus, by dbus-send). When
     // there is no session bus, dbus-send cannot start, or no file manager answers, the folder
     // is opened with xdg-open instead. Returns at once; false when nothing could be started.
-    bool revealInFileManager (const juce::File& item, Spawner& spawner = Spawner::current());
+    // When a program started but the folder was not opened after all (xdg-open missing or
+    // failing), onLateFailure runs later, on a background thread.
+    using RevealFailure = std::function<void()>;
+    bool revealInFileManager (const juce::File& item, RevealFailure onLateFailure = {},
+                              Spawner& spawner = Spawner::current());
 }

@@ -29,7 +29,7 @@ protected:
             touch (root.file ("plain").getChildFile (name));
     }
 
-    juce::File find (const juce::String& name) { return MissingFileSearch::findFirst (root.folder, name); }
+    juce::File find (const juce::String& name) { return MissingFileSearch::findFirst (root.folder, name).file; }
 
     TempFolder root;
 };
@@ -72,20 +72,65 @@ TEST_F (NameSearch, ManyNamesAreFoundInOneWalkThatEndsOnLinkLoops)
     ASSERT_EQ (symlink (root.folder.getFullPathName().toRawUTF8(), root.file ("d1").getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
 
     int entriesAsked = 0;
-    auto index = MissingFileSearch::indexNames (root.folder, names, [&] { ++entriesAsked; return false; });
+    auto index = MissingFileSearch::indexNames (root.folder, names, {}, [&] { ++entriesAsked; return false; });
 
     EXPECT_EQ (index.size(), 20u);
 
     for (int i = 0; i < 40; i += 2)
     {
-        auto found = index.find (MissingFileSearch::nameKey ("N" + juce::String (i) + ".WAV"));
+        auto found = index.find ("N" + juce::String (i) + ".WAV");
         ASSERT_NE (found, index.end()) << i;
-        EXPECT_EQ (found->second.getFileName(), "n" + juce::String (i) + ".wav");
+        EXPECT_EQ (found->second.file.getFileName(), "n" + juce::String (i) + ".wav");
+        EXPECT_FALSE (found->second.exactName);
     }
 
-    // One walk asks once per entry: 6 + 20 files, 11 folders and a link, not 40 times that.
+    // No name is there exactly, so the walk goes to its end, but asks once per entry:
+    // 6 + 20 files, 11 folders and a link, not 40 times that.
     EXPECT_GT (entriesAsked, 20);
     EXPECT_LT (entriesAsked, 80);
+}
+
+TEST_F (NameSearch, AnExactNameWinsAndACaseOnlyMatchNeverTakesACataloguedFile)
+{
+    // "Loop.wav" lies in "plain"; other cases of its name lie elsewhere, before or after it in the walk.
+    auto lower = touch (root.file ("a").getChildFile ("loop.wav"));
+    auto upper = touch (root.file ("z").getChildFile ("deep").getChildFile ("LOOP.WAV"));
+    auto exact = root.file ("plain").getChildFile ("Loop.wav");
+    juce::Array<juce::File> catalogued;
+    auto isCatalogued = [&] (const juce::File& file) { return catalogued.contains (file); };
+
+    struct Case { const char* name; juce::Array<juce::File> catalogued; juce::File expected; bool exactName; } cases[] = {
+        { "Loop.wav", {}, exact, true },
+        { "loop.wav", { exact, upper }, lower, true },
+        { "LOOP.WAV", { exact, lower }, upper, true },
+        { "lOOP.wav", { exact, lower }, upper, false },              // the one not catalogued
+        { "lOOP.wav", { exact, lower, upper }, juce::File(), false }, // every one catalogued: none
+    };
+
+    for (auto& c : cases)
+    {
+        catalogued = c.catalogued;
+        auto match = MissingFileSearch::findFirst (root.folder, c.name, isCatalogued);
+        EXPECT_EQ (match.file, c.expected) << c.name << " with " << c.catalogued.size() << " catalogued";
+        EXPECT_EQ (match.exactName, c.exactName) << c.name;
+
+        // The same through one walk for many names.
+        auto index = MissingFileSearch::indexNames (root.folder, { c.name, "kick.wav" }, isCatalogued);
+        auto found = index.find (c.name);
+        EXPECT_EQ (found != index.end() ? found->second.file : juce::File(), c.expected) << c.name;
+    }
+
+    // Names differing in case are wanted side by side: each gets its own file.
+    catalogued.clear();
+    auto index = MissingFileSearch::indexNames (root.folder, { "loop.wav", "Loop.wav", "LOOP.WAV" }, isCatalogued);
+    ASSERT_EQ (index.size(), 3u);
+    EXPECT_EQ (index["loop.wav"].file, lower);
+    EXPECT_EQ (index["Loop.wav"].file, exact);
+    EXPECT_EQ (index["LOOP.WAV"].file, upper);
+
+    // A walk stopped early keeps no guess: an exact name might have been still to come.
+    auto stopped = MissingFileSearch::findFirst (root.folder, "lOOP.wav", {}, [] { return true; });
+    EXPECT_EQ (stopped.file, juce::File());
 }
 
 //==============================================================================
@@ -168,6 +213,12 @@ TEST_F (MissingFiles, SearchingOneFile)
         { [] {}, disk.file ("backup"), "00" + path ("backup") },
         { [&] { touch (disk.file ("backup").getChildFile ("a").getChildFile ("b").getChildFile ("KICK.WAV")); },
           disk.file ("backup"), disk.file ("backup").getChildFile ("a").getChildFile ("b").getChildFile ("KICK.WAV").getFullPathName() },
+        // Exactly the name wins over the other case found before.
+        { [&] { touch (disk.file ("backup").getChildFile ("z").getChildFile ("kick.wav")); },
+          disk.file ("backup"), disk.file ("backup").getChildFile ("z").getChildFile ("kick.wav").getFullPathName() },
+        // Another case of the name that a row holds already is not taken.
+        { [&] { addRow ("20", touch (disk.file ("other").getChildFile ("Kick.wav")).getFullPathName()); },
+          disk.file ("other"), "00" + path ("other") },
     };
 
     disk.file ("backup").createDirectory();
@@ -184,7 +235,7 @@ TEST_F (MissingFiles, SearchingOneFile)
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
 
-    ASSERT_EQ (chooser.asked.size(), 3u);
+    ASSERT_EQ (chooser.asked.size(), 5u);
     EXPECT_EQ (chooser.asked[0].kind, "folder");
     EXPECT_EQ (chooser.asked[0].title, "Searching file...");
     EXPECT_EQ (chooser.asked[0].startFolder, disk.folder);
@@ -233,7 +284,9 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     EXPECT_EQ (listed(), expected);
     EXPECT_EQ (query ("SELECT full_path FROM mainTable WHERE id IN (4,7)").front()[0], hat.getFullPathName());
     EXPECT_EQ ((*processor->allRows[1])[2], found.getFullPathName());
-    EXPECT_EQ ((*processor->allRows[1])[1], "kick"); // the name stays
+    EXPECT_EQ ((*processor->allRows[1])[1], "KICK"); // found under another case: the name follows
+    EXPECT_EQ (query ("SELECT file_name FROM mainTable WHERE id=2").front()[0], "KICK");
+    EXPECT_EQ ((*processor->allRows[3])[1], "hat");
     EXPECT_EQ ((*processor->allRows[3])[2], hat.getFullPathName());
     EXPECT_EQ ((*processor->allRows[5])[2], hat.getFullPathName());
     EXPECT_TRUE (processor->tableNeedsRefresh);
@@ -252,6 +305,56 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     EXPECT_EQ ((*processor->missingFiles[5])[0], disk.file ("later").getChildFile ("snare.wav").getFullPathName());
     EXPECT_EQ ((*processor->missingFiles[0])[0], found.getFullPathName());
     EXPECT_TRUE (alertTitles().isEmpty());
+}
+
+TEST_F (MissingFiles, SelectFolderNeverRelinksARowToAnotherRowsFile)
+{
+    // Loop.wav moved away; a different loop.wav, catalogued too, stays in its old folder.
+    auto moved = touch (disk.file ("moved").getChildFile ("Loop.wav"));
+    auto otherLoop = touch (disk.file ("old").getChildFile ("loop.wav"));
+    addRow ("10", disk.file ("old").getChildFile ("Loop.wav").getFullPathName());
+    addRow ("11", otherLoop.getFullPathName());
+    // Ride.wav is gone; only another row's ride.wav is there.
+    addRow ("12", path ("Ride.wav"));
+    addRow ("13", touch (disk.file ("old").getChildFile ("ride.wav")).getFullPathName());
+    // snare.wav (row 8) is there only as SNARE.WAV, which no row holds.
+    auto snare = touch (disk.file ("moved").getChildFile ("SNARE.WAV"));
+    load();
+    collect();
+
+    ScriptedFolderChooser chooser;
+    chooser.answers = { disk.folder };
+
+    {
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        job.runThread();
+    }
+
+    auto stored = [this] (const char* id)
+    {
+        auto rows = query (juce::String ("SELECT file_name, full_path FROM mainTable WHERE id=") + id);
+        return rows.front().joinIntoString ("|");
+    };
+
+    EXPECT_EQ (stored ("10"), "Loop|" + moved.getFullPathName());
+    EXPECT_EQ (stored ("11"), "loop|" + otherLoop.getFullPathName());
+    EXPECT_EQ (stored ("12"), "Ride|" + path ("Ride.wav"));
+    EXPECT_EQ (stored ("8"), "SNARE|" + snare.getFullPathName());
+
+    // The loaded rows follow the file.
+    juce::StringPairArray loaded, status;
+
+    for (auto* row : processor->allRows)
+        loaded.set ((*row)[0], (*row)[1] + "|" + (*row)[2]);
+
+    for (auto* row : processor->missingFiles)
+        status.set ((*row)[3], (*row)[1]);
+
+    EXPECT_EQ (loaded["8"], "SNARE|" + snare.getFullPathName());
+    EXPECT_EQ (loaded["10"], "Loop|" + moved.getFullPathName());
+    EXPECT_EQ (loaded["12"], "Ride|" + path ("Ride.wav"));
+    EXPECT_EQ (status["10"], "found");
+    EXPECT_EQ (status["12"], "missing");
 }
 
 TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)

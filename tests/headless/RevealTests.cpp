@@ -133,6 +133,41 @@ TEST (Reveal, WithoutABusOrDbusSendTheFolderOpensAtOnce)
     }
 }
 
+TEST (Reveal, AFolderThatWasNotOpenedAfterAllIsReportedOnce)
+{
+    TempFolder temp;
+    auto file = temp.file ("kick.wav");
+    file.replaceWithText ("x");
+
+    // The statuses the started programs end with, in order; -2: not started or never ends.
+    struct Case { bool bus; const char* missing; int first; int second; int failures; } cases[] = {
+        { true, "", 0, -2, 0 },          // the file manager showed it
+        { true, "", -1, -2, 0 },         // killed: nothing known
+        { true, "", 1, 0, 0 },           // no file manager, the folder opened
+        { true, "", 1, 4, 1 },           // no file manager, the opener failed
+        { true, "xdg-open", 1, -2, 1 },  // no file manager, no opener
+        { false, "", 3, -2, 1 },         // no bus, the opener failed
+        { false, "", -1, -2, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bus ? "bus " : "no bus ") + c.missing + " " + juce::String (c.first) + " " + juce::String (c.second));
+        ScopedEnv bus ("DBUS_SESSION_BUS_ADDRESS", c.bus ? "unix:path=/nonexistent" : nullptr);
+        RecordingSpawner spawner;
+        spawner.missingPrograms = juce::StringArray::fromTokens (c.missing, false);
+        int failures = 0;
+
+        ASSERT_TRUE (platform::revealInFileManager (file, [&] { ++failures; }));
+        spawner.finish (0, c.first);
+
+        if (c.second != -2)
+            spawner.finish (1, c.second);
+
+        EXPECT_EQ (failures, c.failures);
+    }
+}
+
 TEST (Spawner, RealChildrenReadNoShellAndAreCollected)
 {
     TempFolder temp;

@@ -28,8 +28,12 @@ namespace testsupport
         // Ends the program of call `index` with an exit status.
         void finish (size_t index, int exitStatus)
         {
+            // A copy: the handler may start the next program, which grows the list.
             if (index < calls.size() && calls[index].onExit)
-                calls[index].onExit (exitStatus);
+            {
+                auto onExit = calls[index].onExit;
+                onExit (exitStatus);
+            }
         }
 
         std::vector<Call> calls;

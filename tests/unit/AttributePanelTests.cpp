@@ -362,7 +362,9 @@ TEST_F (AttributePanel, RenamingASingleFileMovesItOnDiskAndKeepsThePreviewAndIts
     processor->isSelected = true;
 
     select ({ "1" });
+    processor->browserNeedsRescan = false;
     typeInto ("Filename", "  Big Kick ");
+    EXPECT_TRUE (processor->browserNeedsRescan.load()) << "the browser reads its folders again";
 
     const auto renamed = folder.file ("Big Kick.wav");
     EXPECT_FALSE (kick.exists());
@@ -411,6 +413,7 @@ TEST_F (AttributePanel, ARenameNeverReplacesAnythingAndKeepsTheOldNameWhenRefuse
         EXPECT_EQ (stored ("full_path", "1"), kick.getFullPathName());
         EXPECT_EQ (cellText ("Filename"), "Kick");
         EXPECT_EQ (processor->messageBox != nullptr ? processor->messageBox->titleText : juce::String(), c.notice);
+        EXPECT_FALSE (processor->browserNeedsRescan.load());
     }
 
     EXPECT_TRUE (folder.file ("Taken.wav").isDirectory());

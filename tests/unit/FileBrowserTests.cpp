@@ -348,16 +348,43 @@ TEST_F (FileBrowserTest, TreeListsFoldersAndTheEnabledAudioFilesInAnyCase)
     openFolder ("Kicks");
     EXPECT_EQ (childNames (item ("Kicks")), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV" }));
 
-    // Extension sets changed elsewhere: the next tick takes the new filter, a rescan shows it.
+    // Extension sets changed elsewhere: the next tick takes the new filter and reads the open
+    // folders again with it.
     ASSERT_TRUE (runSql (catalogue.databaseFile(), "UPDATE exteTable SET ext_array='wav,txt' WHERE id=1"));
     processor->wildcardChanged = true;
-    browser->startTimer (myFileTreeClass::timerMs);
-    pumpUntil ([&] { return ! processor->wildcardChanged; });
-    EXPECT_EQ (browser->fileFilters.size(), 2) << "the old filter stays for lists made with it";
-
-    browser->runMenuCommand (myFileTreeClass::rescanItem);
     pumpUntil ([&] { auto* kicks = findItem (root(), samples.file ("Kicks")); return kicks != nullptr && kicks->getNumSubItems() == 4; }, 3000);
     EXPECT_EQ (childNames (item ("Kicks")), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV", "notes.txt" }));
+    EXPECT_EQ (browser->fileFilters.size(), 2) << "the old filter stays for lists made with it";
+}
+
+TEST_F (FileBrowserTest, AfterItsRestoreTheTreeStillFollowsNewExtensionsAndThePluginsRenames)
+{
+    showSamplesAsFavorite();
+    openFolder ("Kicks");
+    browser->saveOpennessState();
+    waitForRestore();
+    ASSERT_FALSE (browser->isTimerRunning());
+
+    auto kicksShow = [this] (const juce::StringArray& names)
+    {
+        pumpUntil ([&] { auto* kicks = findItem (root(), samples.file ("Kicks")); return kicks != nullptr && kicks->isOpen() && childNames (kicks) == names; }, 3000);
+        auto* kicks = findItem (root(), samples.file ("Kicks"));
+        return kicks != nullptr && kicks->isOpen() ? childNames (kicks) : juce::StringArray ({ "(closed)" });
+    };
+
+    // The Extensions Manager changed the sets: the open folder is read again with them.
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "UPDATE exteTable SET ext_array='wav,txt' WHERE id=1"));
+    processor->wildcardChanged = true;
+    EXPECT_EQ (kicksShow ({ "deep", "kick.wav", "KICK2.WAV", "notes.txt" }), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV", "notes.txt" }));
+    EXPECT_FALSE (processor->wildcardChanged);
+
+    // The plug-in renamed a file and moved one to the trash elsewhere: the tree shows the disk.
+    waitForRestore();
+    ASSERT_TRUE (samples.file ("Kicks/kick.wav").moveFileTo (samples.file ("Kicks/kick hard.wav")));
+    ASSERT_TRUE (samples.file ("Kicks/notes.txt").deleteFile());
+    processor->browserNeedsRescan = true;
+    EXPECT_EQ (kicksShow ({ "deep", "kick hard.wav", "KICK2.WAV" }), juce::StringArray ({ "deep", "kick hard.wav", "KICK2.WAV" }));
+    EXPECT_FALSE (processor->browserNeedsRescan);
 }
 
 TEST_F (FileBrowserTest, OpennessIsKeptPerRootThroughCloseReopenAndTheHostState)
@@ -497,6 +524,14 @@ TEST_F (FileBrowserTest, MenuItemsForAFileAndForAFolder)
     ASSERT_FALSE (spawner.calls.empty());
     EXPECT_TRUE (spawner.calls.back().argv.joinIntoString (" ").contains (platform::percentEncodedPath (samples.file ("Kicks").getFullPathName()))
                  || spawner.calls.back().argv.contains (samples.file ("Kicks").getFullPathName()));
+    EXPECT_EQ (processor->messageBox, nullptr);
+
+    // Nothing to show it with: said, with the folder.
+    spawner.missingPrograms = { "dbus-send", "xdg-open" };
+    browser->runMenuCommand (myFileTreeClass::showInFileManagerItem);
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "The folder could not be shown");
+    EXPECT_EQ (processor->messageBox->messageText, samples.file ("Kicks").getFullPathName());
 }
 
 TEST_F (FileBrowserTest, RescanRebuildsTheTreeOnlyAfterTheClickHandler)

@@ -5,6 +5,10 @@
 #include "core/PluginProcessor.h"
 #include "dialogs/NewFilesAttributePanel.h"
 #include "dialogs/NewFilesDialog.h"
+#include "mainwindow/FilterPanel.h"
+#include "mainwindow/LeftTabs.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/PluginEditor.h"
 #include "mainwindow/PreviewPlayer.h"
 #include "support/EditorOnScreen.h"
 #include "support/ScriptedAnswers.h"
@@ -279,6 +283,7 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
         EXPECT_TRUE (folderNamedD.isDirectory());
         EXPECT_EQ (path (0), oldPath);
         EXPECT_EQ (dynamic_cast<juce::Label*> (valueCell ("Filename"))->getText(), "a");
+        EXPECT_FALSE (processor->browserNeedsRescan.load());
     }
 
     // An empty name reverts without a word.
@@ -289,6 +294,7 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
 
     // A free name moves the file; the list is rebuilt after the cell's handler returned.
     typeInto ("Filename", "kick: 1");
+    EXPECT_TRUE (processor->browserNeedsRescan.load()) << "the browser reads its folders again";
     const auto newPath = folder.file ("kick 1.wav").getFullPathName();
     EXPECT_EQ (path (0), newPath);
     EXPECT_TRUE (juce::File (newPath).existsAsFile());
@@ -355,6 +361,32 @@ TEST_F (NewFilesOverEditor, AddStoresTheFilesWithTheirPresetsAndComments)
     EXPECT_FALSE (container->isVisible());
     EXPECT_FALSE (container->isEnabled());
     EXPECT_EQ (container->getParentComponent(), editor.get());
+}
+
+// The added rows show after one tick of the filter panel and one of the table, whatever else
+// the add left behind; the table as a user sees it then, written to the build folder.
+TEST_F (NewFilesOverEditor, TheTableShowsTheAddedFilesAfterOneFilterAndOneTableTick)
+{
+    open (3);
+    auto* window = dynamic_cast<SablecordProcessorEditor*> (editor.get());
+    ASSERT_NE (window, nullptr);
+    auto* filters = dynamic_cast<myFilterAttributesClass*> (window->leftPanel->getTabContentComponent (1));
+    ASSERT_NE (filters, nullptr);
+    auto& table = *window->mainPanel;
+    EXPECT_EQ (table.emptyTableText(), "Drop files here");
+
+    dialog().buttonClicked (&dialog().addButton);
+    ASSERT_EQ (processor->modalJobsRunning.load(), 0);
+
+    filters->timerCallback();
+    EXPECT_FALSE (processor->filtersNeedRefresh.load());
+    table.timerCallback();
+    EXPECT_FALSE (processor->tableNeedsRefresh.load());
+    EXPECT_EQ (table.getNumRows(), 3);
+
+    editor->repaint();
+    pump (100);
+    EXPECT_TRUE (writeScreenshot (*editor, "table-after-add.png").isValid());
 }
 
 TEST_F (NewFilesOverEditor, CancelDiscardsThePendingFilesAndLeavesTheCatalogueAlone)

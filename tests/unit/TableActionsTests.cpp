@@ -1,4 +1,5 @@
 #include "core/MessageOverlay.h"
+#include "dialogs/FileBrowser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "platform/FileUri.h"
 #include "support/CatalogueWindow.h"
@@ -99,6 +100,54 @@ TEST_F (TableActions, ShowInExplorerShowsTheFileOrTheFolderOfAMissingOne)
     EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
 }
 
+TEST_F (TableActions, ShowInExplorerSaysWhenTheFolderCannotBeShown)
+{
+    const ScopedSessionBus bus;
+    RecordingSpawner spawner;
+    const auto folderPath = folder.folder.getFullPathName();
+
+    auto shownMessage = [this]
+    {
+        auto* box = processor->messageBox.get();
+        return box != nullptr && box->isVisible() ? box->titleText + " | " + box->messageText : juce::String();
+    };
+
+    // Nothing can be started.
+    spawner.missingPrograms = { "dbus-send", "xdg-open" };
+    answers->menuChoices = { 1 };
+    rightClickRow ("1");
+    EXPECT_EQ (shownMessage(), "The folder could not be shown | " + folderPath);
+
+    // No file manager answers and the folder opener fails later: said when it has ended.
+    struct Case { int fileManagerStatus; int openerStatus; bool told; } cases[] = {
+        { 1, 3, true }, { 1, 0, false }, { 0, -2, false }, { -1, -2, false },
+    };
+
+    spawner.missingPrograms.clear();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.fileManagerStatus) + " " + juce::String (c.openerStatus));
+        processor->messageBox.reset();
+        spawner.calls.clear();
+        answers->menuChoices = { 1 };
+        rightClickRow ("1");
+        ASSERT_EQ (spawner.calls.size(), 1u);
+        EXPECT_EQ (shownMessage(), "");
+
+        spawner.finish (0, c.fileManagerStatus);
+
+        if (c.openerStatus != -2)
+        {
+            ASSERT_EQ (spawner.calls.size(), 2u);
+            spawner.finish (1, c.openerStatus);
+        }
+
+        pump (50);
+        EXPECT_EQ (shownMessage(), c.told ? "The folder could not be shown | " + folderPath : juce::String());
+    }
+}
+
 TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTheTable)
 {
     select ({ "2", "4" });
@@ -186,9 +235,17 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
     EXPECT_TRUE (fileOf ("Kick").existsAsFile());
     EXPECT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
 
+    // The browser is told to read its folders again; here its timers are held to see that.
+    auto* browser = dynamic_cast<myFileTreeClass*> (editor->leftPanel->getTabContentComponent (0));
+    ASSERT_NE (browser, nullptr);
+    browser->stopTimer();
+    browser->changeWatch.stopTimer();
+    EXPECT_FALSE (processor->browserNeedsRescan.load());
+
     answers->menuChoices = { 3 };
     answers->answers = { 1 };
     rightClickRow ("1");
+    EXPECT_TRUE (processor->browserNeedsRescan.load());
 
     // The player let go of the file before it moved.
     EXPECT_EQ (currentFile(), "");
