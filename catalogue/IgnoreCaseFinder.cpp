@@ -1,14 +1,23 @@
 #include "catalogue/IgnoreCaseFinder.h"
-#include "catalogue/UnicodeLetters.h"
+
+namespace
+{
+    // Simple case folding: "É" and "é", "Σ", "σ" and "ς", the Kelvin sign and "k" fold alike.
+    juce::juce_wchar fold (juce::juce_wchar c) noexcept
+    {
+        using CF = juce::CharacterFunctions;
+        return CF::toLowerCase (CF::toUpperCase (c));
+    }
+}
 
 IgnoreCaseFinder::IgnoreCaseFinder (const juce::String& textToFind)
 {
     for (int c = 0; c < 128; ++c)
-        fold[c] = UnicodeLetters::fold ((juce::juce_wchar) c);
+        asciiFold[c] = fold ((juce::juce_wchar) c);
 
     for (auto p = textToFind.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = UnicodeLetters::fold (p.getAndAdvance());
+        const auto c = fold (p.getAndAdvance());
         needleIsAscii = needleIsAscii && c < 128;
         foldedNeedle.push_back (c);
     }
@@ -27,7 +36,7 @@ bool IgnoreCaseFinder::isFoundInAnyText (const juce::String& haystack) const noe
         {
             const auto c = h.getAndAdvance();
 
-            if (c == 0 || UnicodeLetters::fold (c) != foldedNeedle[k])
+            if (c == 0 || fold (c) != foldedNeedle[k])
                 break;
         }
 
@@ -63,7 +72,7 @@ bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
         if (c >= 0x80)
             return isFoundInAnyText (haystack);
 
-        if (fold[c] != first)
+        if (asciiFold[c] != first)
             continue;
 
         for (int k = 1;; ++k)
@@ -79,7 +88,7 @@ bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
             if (d >= 0x80)
                 return isFoundInAnyText (haystack);
 
-            if (fold[d] != foldedNeedle[(size_t) k])
+            if (asciiFold[d] != foldedNeedle[(size_t) k])
                 break;
         }
     }

@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
-// Tells whether texts contain one text, ignoring case for the letters of every script
-// (UnicodeLetters::fold), whatever the process locale. Texts in plain ASCII (most catalogue
-// cells) are scanned byte by byte through a table; any other text character by character.
+// Tells whether texts contain one text, ignoring case for the letters of every script (simple
+// case folding through the framework's character functions, which keep to a UTF-8 locale of
+// their own whatever the process locale). Texts in plain ASCII (most catalogue cells) are
+// scanned byte by byte through a table; any other text character by character.
 class IgnoreCaseFinder
 {
 public:
@@ -18,5 +19,5 @@ private:
 
     std::vector<juce::juce_wchar> foldedNeedle; // the needle's characters, folded
     bool needleIsAscii = true;
-    juce::juce_wchar fold[128] {};
+    juce::juce_wchar asciiFold[128] {};
 };

@@ -1,5 +1,4 @@
 #include "catalogue/NaturalOrder.h"
-#include "catalogue/UnicodeLetters.h"
 
 namespace
 {
@@ -62,25 +61,25 @@ NaturalOrder::NaturalOrder()
     for (int c = 0; c < 128; ++c)
     {
         auto ch = (juce::juce_wchar) c;
-        space[c] = UnicodeLetters::isWhitespace (ch);
-        upper[c] = UnicodeLetters::toUpper (ch);
-        letterOrDigit[c] = UnicodeLetters::isLetterOrDigit (ch);
+        space[c] = juce::CharacterFunctions::isWhitespace (ch);
+        upper[c] = juce::CharacterFunctions::toUpperCase (ch);
+        letterOrDigit[c] = juce::CharacterFunctions::isLetterOrDigit (ch);
     }
 }
 
 juce::juce_wchar NaturalOrder::upperOf (juce::juce_wchar c) const noexcept
 {
-    return c < 128 ? upper[c] : UnicodeLetters::toUpper (c);
+    return c < 128 ? upper[c] : juce::CharacterFunctions::toUpperCase (c);
 }
 
 bool NaturalOrder::isSpace (juce::juce_wchar c) const noexcept
 {
-    return c < 128 ? space[c] : UnicodeLetters::isWhitespace (c);
+    return c < 128 ? space[c] : juce::CharacterFunctions::isWhitespace (c);
 }
 
 bool NaturalOrder::isLetterOrDigit (juce::juce_wchar upperCase) const noexcept
 {
-    return upperCase < 128 ? letterOrDigit[upperCase] : UnicodeLetters::isLetterOrDigit (upperCase);
+    return upperCase < 128 ? letterOrDigit[upperCase] : juce::CharacterFunctions::isLetterOrDigit (upperCase);
 }
 
 int NaturalOrder::compare (const char* bytesA, const char* bytesB) const noexcept

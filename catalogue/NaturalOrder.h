@@ -4,9 +4,10 @@
 
 // Natural order ignoring case, the steps of the framework's String::compareNatural (other,
 // false): digit runs compared by value, runs of blanks alike, letter case ignored, letters and
-// digits after other characters. Letters, blanks and case are those of every script, whatever
-// the process locale (UnicodeLetters), so "É", "ж" and "中" are letters as "e" is. ASCII
-// characters go through tables taken when the object is made.
+// digits after other characters. Letters, blanks and case are those of every script whatever
+// the process locale (the framework's character functions keep to a UTF-8 locale of their
+// own), so "É", "ж" and "中" are letters as "e" is. ASCII characters go through tables taken
+// when the object is made; the text is read safely whatever bytes it holds.
 class NaturalOrder
 {
 public:
