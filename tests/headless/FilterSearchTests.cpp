@@ -567,10 +567,17 @@ static void underEachProcessLocale (Check check)
 
 static juce::String utf8 (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
 
-TEST (IgnoreCaseFinder, AnswersAsTheFrameworksSearchInAscii)
+TEST (IgnoreCaseFinder, AnswersAsTheFrameworksSearch)
 {
-    const juce::String haystacks[] = { "", "a", "Kick_01.wav", "KICK", "kIcK drum", "snare", "kic", "xkickx", "aaab" };
-    const juce::String needles[] = { "", "k", "kick", "KICK", "aab", "ab", "kick drum", "wav", "x", "kickx", "nput" };
+    const juce::String haystacks[] = {
+        "", "a", "Kick_01.wav", "KICK", "kIcK drum", "snare", "kic", "xkickx", "aaab",
+        juce::CharPointer_UTF8 ("caf\xc3\xa9 Kick"), juce::CharPointer_UTF8 ("\xd0\x96\xd0\xb0\xd1\x80 kick"),
+        juce::CharPointer_UTF8 ("\xc4\xb1nput"), // dotless i
+    };
+    const juce::String needles[] = {
+        "", "k", "kick", "KICK", "aab", "ab", "kick drum", "wav", "x", "kickx", "nput", "input",
+        juce::CharPointer_UTF8 ("\xd0\xb6\xd0\xb0\xd1\x80"), juce::CharPointer_UTF8 ("\xc3\x89"),
+    };
 
     for (auto& needle : needles)
     {
@@ -657,12 +664,13 @@ TEST (TableRowSorter, SortsRowsInPlaceAndKeepsEqualRowsInOrder)
     EXPECT_EQ (rowsText (rows).substring (0, 24), "id|item\nid|Item\nid|ITEM\n");
 }
 
-TEST (NaturalOrder, AnswersAsTheFrameworksNaturalComparisonInAscii)
+TEST (NaturalOrder, AnswersAsTheFrameworksNaturalComparison)
 {
     // Pieces that exercise every step: digit runs with and without leading zeros, runs of
-    // blanks, letter case, punctuation, the end of a text.
+    // blanks, letter case, punctuation, the end of a text, characters outside ASCII.
     const juce::StringArray pieces { "a", "A", "b", "Z", "_", ".", "-", " ", "  ", "\t", "0", "00", "007", "1", "9", "10",
-                                     "099", "123", "x1", "Item", "item " };
+                                     "099", "123", "x1", "Item", "item ", juce::CharPointer_UTF8 ("\xc3\xa9"),
+                                     juce::CharPointer_UTF8 ("\xc3\x89"), juce::CharPointer_UTF8 ("\xd0\x96") };
     juce::Random random (7);
     juce::StringArray texts { "", " ", "9", "10", "Item 2", "Item 10", "a", "A" };
 
@@ -729,7 +737,7 @@ TEST (NaturalOrder, LettersOfEveryScriptAreLetters)
 TEST (TableRowSorter, SortsAsAStableSortWithTheFrameworksComparison)
 {
     juce::Random random (11);
-    const juce::StringArray pieces { "a", "B", "kick ", "Kick", " 9", "10", "010", "_", "x", "-" };
+    const juce::StringArray pieces { "a", "B", "kick ", "Kick", " 9", "10", "010", "_", "x", juce::CharPointer_UTF8 ("\xc3\xa9") };
 
     for (int round = 0; round < 20; ++round)
     {
