@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,12 @@ namespace WalkResults
         {
             auto slash = path.find_last_of ('/');
             return slash == std::string::npos ? path : path.substr (slash + 1);
+        }
+
+        bool isLink (const std::string& path)
+        {
+            struct stat info {};
+            return ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
         }
 
         std::string realPathOf (const std::string& path)
@@ -116,7 +123,8 @@ namespace WalkResults
         {
             auto path = text.toStdString();
 
-            if (catalogued.count (path) == 0 && ! cataloguedByName.empty())
+            // Resolved only where it can matter: a name the catalogue holds, or a link itself.
+            if (catalogued.count (path) == 0 && (cataloguedByName.count (lastElementOf (path)) > 0 || isLink (path)))
             {
                 auto real = realPathOf (path);
 
