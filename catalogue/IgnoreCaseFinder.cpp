@@ -1,36 +1,63 @@
 #include "catalogue/IgnoreCaseFinder.h"
 
-IgnoreCaseFinder::IgnoreCaseFinder (const juce::String& textToFind)
-    : needle (textToFind)
+namespace
 {
-    // Two characters are equal ignoring case when they are the same or their upper cases are;
-    // for ASCII that is equality of this table's entries (the locale decides, as it does for
-    // the framework).
-    for (int c = 0; c < 128; ++c)
-        fold[c] = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) c);
-
-    auto* bytes = needle.toRawUTF8();
-    needleBytes = (int) std::strlen (bytes);
-    foldedNeedle.calloc ((size_t) needleBytes + 1);
-
-    for (int i = 0; i < needleBytes; ++i)
+    // Simple case folding: "É" and "é", "Σ", "σ" and "ς", the Kelvin sign and "k" fold alike.
+    juce::juce_wchar fold (juce::juce_wchar c) noexcept
     {
-        auto c = (unsigned char) bytes[i];
+        using CF = juce::CharacterFunctions;
+        return CF::toLowerCase (CF::toUpperCase (c));
+    }
+}
 
-        if (c >= 0x80)
-            needleIsAscii = false;
-        else
-            foldedNeedle[i] = fold[c];
+IgnoreCaseFinder::IgnoreCaseFinder (const juce::String& textToFind)
+{
+    for (int c = 0; c < 128; ++c)
+        asciiFold[c] = fold ((juce::juce_wchar) c);
+
+    for (auto p = textToFind.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = fold (p.getAndAdvance());
+        needleIsAscii = needleIsAscii && c < 128;
+        foldedNeedle.push_back (c);
+    }
+}
+
+bool IgnoreCaseFinder::isFoundInAnyText (const juce::String& haystack) const noexcept
+{
+    const auto needleLength = foldedNeedle.size();
+
+    for (auto start = haystack.getCharPointer();;)
+    {
+        auto h = start;
+        size_t k = 0;
+
+        for (; k < needleLength; ++k)
+        {
+            const auto c = h.getAndAdvance();
+
+            if (c == 0 || fold (c) != foldedNeedle[k])
+                break;
+        }
+
+        if (k == needleLength)
+            return true;
+
+        // getAndAdvance never steps past the end, whatever bytes the text holds.
+        if (start.getAndAdvance() == 0)
+            return false;
     }
 }
 
 bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
 {
-    if (needleBytes == 0)
+    const auto needleLength = (int) foldedNeedle.size();
+
+    if (needleLength == 0)
         return true;
 
     if (! needleIsAscii)
-        return haystack.indexOfIgnoreCase (needle) >= 0;
+        return isFoundInAnyText (haystack);
 
     auto* h = reinterpret_cast<const unsigned char*> (haystack.getCharPointer().getAddress());
     const auto first = foldedNeedle[0];
@@ -43,14 +70,14 @@ bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
             return false;
 
         if (c >= 0x80)
-            return haystack.indexOfIgnoreCase (needle) >= 0;
+            return isFoundInAnyText (haystack);
 
-        if (fold[c] != first)
+        if (asciiFold[c] != first)
             continue;
 
         for (int k = 1;; ++k)
         {
-            if (k == needleBytes)
+            if (k == needleLength)
                 return true;
 
             const auto d = h[i + k];
@@ -59,9 +86,9 @@ bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
                 return false; // the rest of the text is shorter than the needle
 
             if (d >= 0x80)
-                return haystack.indexOfIgnoreCase (needle) >= 0;
+                return isFoundInAnyText (haystack);
 
-            if (fold[d] != foldedNeedle[k])
+            if (asciiFold[d] != foldedNeedle[(size_t) k])
                 break;
         }
     }

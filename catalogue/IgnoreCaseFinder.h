@@ -1,11 +1,12 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
-// Tells whether texts contain one text, ignoring case: the same answer as
-// haystack.indexOfIgnoreCase (needle) >= 0, found faster. Texts in plain ASCII (most catalogue
-// cells) are scanned byte by byte through a table of the framework's own case folding;
-// any other text goes through the framework's search.
+// Tells whether texts contain one text, ignoring case for the letters of every script (simple
+// case folding through the framework's character functions, which keep to a UTF-8 locale of
+// their own whatever the process locale). Texts in plain ASCII (most catalogue cells) are
+// scanned byte by byte through a table; any other text character by character.
 class IgnoreCaseFinder
 {
 public:
@@ -14,9 +15,9 @@ public:
     bool isFoundIn (const juce::String& haystack) const noexcept;
 
 private:
-    juce::String needle;
-    juce::HeapBlock<juce::juce_wchar> foldedNeedle; // upper cases of the needle's bytes
-    int needleBytes = 0;
+    bool isFoundInAnyText (const juce::String& haystack) const noexcept;
+
+    std::vector<juce::juce_wchar> foldedNeedle; // the needle's characters, folded
     bool needleIsAscii = true;
-    juce::juce_wchar fold[128] {};
+    juce::juce_wchar asciiFold[128] {};
 };

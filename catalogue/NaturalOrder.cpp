@@ -2,87 +2,97 @@
 
 namespace
 {
-    // Returned by the ASCII comparison when it met a character it cannot judge.
-    constexpr int notAscii = std::numeric_limits<int>::min();
+    using Text = const unsigned char*;
 
-    bool isAscii (unsigned char c) noexcept { return c < 0x80; }
+    juce::juce_wchar peek (Text p) noexcept
+    {
+        return *p < 0x80 ? (juce::juce_wchar) *p : *juce::CharPointer_UTF8 (reinterpret_cast<const char*> (p));
+    }
+
+    // The next character; never steps past the end, whatever bytes the text holds.
+    juce::juce_wchar next (Text& p) noexcept
+    {
+        if (*p < 0x80)
+            return *p == 0 ? 0 : (juce::juce_wchar) *p++;
+
+        juce::CharPointer_UTF8 c (reinterpret_cast<const char*> (p));
+        auto result = c.getAndAdvance();
+        p = reinterpret_cast<Text> (c.getAddress());
+        return result;
+    }
+
+    // Digit runs are ASCII digits only, as the framework has it.
+    bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+    int digitsFromRight (Text a, Text b) noexcept
+    {
+        for (int bias = 0;;)
+        {
+            auto c1 = next (a), c2 = next (b);
+            const bool d1 = isDigit (c1), d2 = isDigit (c2);
+
+            if (! (d1 || d2))   return bias;
+            if (! d1)           return -1;
+            if (! d2)           return 1;
+
+            if (c1 != c2 && bias == 0)
+                bias = c1 < c2 ? -1 : 1;
+        }
+    }
+
+    int digitsFromLeft (Text a, Text b) noexcept
+    {
+        for (;;)
+        {
+            auto c1 = next (a), c2 = next (b);
+            const bool d1 = isDigit (c1), d2 = isDigit (c2);
+
+            if (! (d1 || d2))   return 0;
+            if (! d1)           return -1;
+            if (! d2)           return 1;
+            if (c1 < c2)        return -1;
+            if (c1 > c2)        return 1;
+        }
+    }
 }
 
 NaturalOrder::NaturalOrder()
 {
-    using CF = juce::CharacterFunctions;
-
     for (int c = 0; c < 128; ++c)
     {
         auto ch = (juce::juce_wchar) c;
-        space[c] = CF::isWhitespace (ch);
-        digit[c] = CF::isDigit (ch);
-        upper[c] = CF::toUpperCase (ch);
-        upperIsLetterOrDigit[c] = CF::isLetterOrDigit (upper[c]);
+        space[c] = juce::CharacterFunctions::isWhitespace (ch);
+        upper[c] = juce::CharacterFunctions::toUpperCase (ch);
+        letterOrDigit[c] = juce::CharacterFunctions::isLetterOrDigit (ch);
     }
 }
 
-int NaturalOrder::compare (const char* bytesA, const juce::String& a, const char* bytesB, const juce::String& b) const noexcept
+juce::juce_wchar NaturalOrder::upperOf (juce::juce_wchar c) const noexcept
 {
-    auto* pa = reinterpret_cast<const unsigned char*> (bytesA);
-    auto* pb = reinterpret_cast<const unsigned char*> (bytesB);
+    return c < 128 ? upper[c] : juce::CharacterFunctions::toUpperCase (c);
+}
 
-    if (pa == pb)
+bool NaturalOrder::isSpace (juce::juce_wchar c) const noexcept
+{
+    return c < 128 ? space[c] : juce::CharacterFunctions::isWhitespace (c);
+}
+
+bool NaturalOrder::isLetterOrDigit (juce::juce_wchar upperCase) const noexcept
+{
+    return upperCase < 128 ? letterOrDigit[upperCase] : juce::CharacterFunctions::isLetterOrDigit (upperCase);
+}
+
+int NaturalOrder::compare (const char* bytesA, const char* bytesB) const noexcept
+{
+    auto a = reinterpret_cast<Text> (bytesA);
+    auto b = reinterpret_cast<Text> (bytesB);
+
+    if (a == b)
         return 0;
 
-    auto result = compareAscii (pa, pb);
-    return result != notAscii ? result : a.compareNatural (b, false);
-}
-
-// The steps below follow the framework's natural comparison one by one; every character
-// read is checked to be ASCII first.
-int NaturalOrder::digitsFromRight (const unsigned char* a, const unsigned char* b) const noexcept
-{
-    for (int bias = 0;;)
-    {
-        auto c1 = *a++, c2 = *b++;
-
-        if (! isAscii (c1) || ! isAscii (c2))
-            return notAscii;
-
-        const bool d1 = digit[c1], d2 = digit[c2];
-
-        if (! (d1 || d2))   return bias;
-        if (! d1)           return -1;
-        if (! d2)           return 1;
-
-        if (c1 != c2 && bias == 0)
-            bias = c1 < c2 ? -1 : 1;
-    }
-}
-
-int NaturalOrder::digitsFromLeft (const unsigned char* a, const unsigned char* b) const noexcept
-{
-    for (;;)
-    {
-        auto c1 = *a++, c2 = *b++;
-
-        if (! isAscii (c1) || ! isAscii (c2))
-            return notAscii;
-
-        const bool d1 = digit[c1], d2 = digit[c2];
-
-        if (! (d1 || d2))   return 0;
-        if (! d1)           return -1;
-        if (! d2)           return 1;
-        if (c1 < c2)        return -1;
-        if (c1 > c2)        return 1;
-    }
-}
-
-int NaturalOrder::compareAscii (const unsigned char* a, const unsigned char* b) const noexcept
-{
     for (bool firstLoop = true;; firstLoop = false)
     {
-        if (! isAscii (*a) || ! isAscii (*b))
-            return notAscii;
-
-        const bool space1 = space[*a], space2 = space[*b];
+        const bool space1 = isSpace (peek (a)), space2 = isSpace (peek (b));
 
         if (! firstLoop && (space1 != space2))
         {
@@ -92,15 +102,13 @@ int NaturalOrder::compareAscii (const unsigned char* a, const unsigned char* b) 
             return space2 ? 1 : -1;
         }
 
-        for (; space1 && space[*a]; ++a)
-            if (! isAscii (a[1]))
-                return notAscii;
+        if (space1)
+            for (auto rest = a; isSpace (next (rest)); a = rest) {}
 
-        for (; space2 && space[*b]; ++b)
-            if (! isAscii (b[1]))
-                return notAscii;
+        if (space2)
+            for (auto rest = b; isSpace (next (rest)); b = rest) {}
 
-        if (*a >= '0' && *a <= '9' && *b >= '0' && *b <= '9')
+        if (isDigit (*a) && isDigit (*b))
         {
             auto result = (*a == '0' || *b == '0') ? digitsFromLeft (a, b) : digitsFromRight (a, b);
 
@@ -108,16 +116,12 @@ int NaturalOrder::compareAscii (const unsigned char* a, const unsigned char* b) 
                 return result;
         }
 
-        auto c1 = (juce::juce_wchar) *a++;
-        auto c2 = (juce::juce_wchar) *b++;
-        bool alnum1 = false, alnum2 = false;
+        auto c1 = next (a), c2 = next (b);
 
         if (c1 != c2)
         {
-            alnum1 = upperIsLetterOrDigit[c1];
-            alnum2 = upperIsLetterOrDigit[c2];
-            c1 = upper[c1];
-            c2 = upper[c2];
+            c1 = upperOf (c1);
+            c2 = upperOf (c2);
         }
 
         if (c1 == c2)
@@ -127,6 +131,8 @@ int NaturalOrder::compareAscii (const unsigned char* a, const unsigned char* b) 
         }
         else
         {
+            const bool alnum1 = isLetterOrDigit (c1), alnum2 = isLetterOrDigit (c2);
+
             if (alnum2 && ! alnum1) return -1;
             if (alnum1 && ! alnum2) return 1;
 

@@ -13,7 +13,6 @@ void sortRowsByColumn (juce::StringArray** first, juce::StringArray** last, cons
     struct Keyed
     {
         const char* bytes;
-        const juce::String* text;
         juce::StringArray* row;
     };
 
@@ -23,7 +22,7 @@ void sortRowsByColumn (juce::StringArray** first, juce::StringArray** last, cons
     for (auto* p = first; p != last; ++p)
     {
         auto& text = (**p)[sorter.columnId - 1];
-        keyed.push_back ({ NaturalOrder::bytesOf (text), &text, *p });
+        keyed.push_back ({ NaturalOrder::bytesOf (text), *p });
     }
 
     const auto& order = sorter.order;
@@ -31,7 +30,7 @@ void sortRowsByColumn (juce::StringArray** first, juce::StringArray** last, cons
 
     std::stable_sort (keyed.begin(), keyed.end(), [&] (const Keyed& a, const Keyed& b)
     {
-        return direction * order.compare (a.bytes, *a.text, b.bytes, *b.text) < 0;
+        return direction * order.compare (a.bytes, b.bytes) < 0;
     });
 
     for (auto& k : keyed)

@@ -113,6 +113,11 @@ void AddFilesThread::run()
 
     auto report = reportFor (skipped, failed);
 
+    if (report.isEmpty())
+        report = notice;
+    else if (! notice.isEmpty())
+        report.message << "\n\n" << notice.title << "\n" << notice.message;
+
     if (! report.isEmpty())
         processor->showMessage (report.title, report.message, "Ok", {}, {});
 }

@@ -25,6 +25,9 @@ public:
 
     int totalFiles = 0;
 
+    // Told after the add's own report, in the same message: what the walk before it could not take.
+    Report notice;
+
     static constexpr int rowsPerCommit = 500;
     static constexpr int msPerCommit = 250;
 

@@ -39,7 +39,8 @@ juce::int64 LibraryScan::lastScanTime (const juce::String& stored)
 }
 
 juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
-                                                  juce::int64 lastScan, const std::function<bool()>& shouldStop)
+                                                  juce::int64 lastScan, const std::function<bool()>& shouldStop,
+                                                  platform::WalkProblems* problems)
 {
     juce::StringArray found;
 
@@ -51,7 +52,7 @@ juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, cons
     {
         if (platform::creationTimeMs (file) > lastScan)
             found.add (file.getFullPathName());
-    }, shouldStop);
+    }, shouldStop, problems);
 
     return found;
 }

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
+#include "platform/FolderCollector.h"
+
 // The rules of the library scan: which folder it may walk, what it looks for and which files
 // it offers. Plain functions of their inputs (and the file system), any thread.
 class LibraryScan
@@ -22,7 +24,8 @@ public:
     // The full paths of the files below folder that match the pattern and came to be strictly
     // after lastScan (milliseconds since 1970), in walk order. A file whose creation time cannot
     // be read counts as created at 0. shouldStop is asked between entries; stopped, it gives
-    // what was found until then.
+    // what was found until then. What the walk could not take goes to problems when given.
     static juce::StringArray filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
-                                                juce::int64 lastScan, const std::function<bool()>& shouldStop = {});
+                                                juce::int64 lastScan, const std::function<bool()>& shouldStop = {},
+                                                platform::WalkProblems* problems = nullptr);
 };

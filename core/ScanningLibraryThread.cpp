@@ -28,5 +28,5 @@ void ScanningLibraryThread::timerCallback()
 void ScanningLibraryThread::run()
 {
     progress = -1.0;
-    found = LibraryScan::filesCreatedAfter (folder, pattern, lastScan, [this] { return threadShouldExit(); });
+    found = LibraryScan::filesCreatedAfter (folder, pattern, lastScan, [this] { return threadShouldExit(); }, &problems);
 }

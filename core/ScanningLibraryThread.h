@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ThreadWithProgressBar.h"
+#include "platform/FolderCollector.h"
 
 // Walks the library folder for files created after the last scan, on its own thread, under
 // the busy overlay, so a large tree or a slow mount never freezes the host's window.
@@ -20,8 +21,9 @@ public:
     // would be offered any more, and a large tree would keep the caller's loop going for nothing.
     void timerCallback() override;
 
-    // Full paths, in walk order.
+    // Full paths, in walk order, and what the walk could not take.
     juce::StringArray found;
+    platform::WalkProblems problems;
 
 private:
     const juce::File folder;

@@ -4,9 +4,9 @@
 #include "dialogs/FavoritesList.h"
 #include "dialogs/FileBrowserRules.h"
 
-#include "core/AddFilesThread.h"
 #include "core/InfoThread.h"
 #include "core/PluginProcessor.h"
+#include "core/WalkResults.h"
 #include "mainwindow/DurationText.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
@@ -258,32 +258,19 @@ void myFileTreeClass::addSelectedFilesToDatabase()
 
     // Folders give their matching files at any depth, files themselves when they match;
     // a file inside a selected folder comes once, and trash folders are never entered.
-    filesToAdd = platform::FolderCollector::forWildcard (proc.audioWildcard).collect (selectedEntries());
+    platform::WalkProblems problems;
+    filesToAdd = platform::FolderCollector::forWildcard (proc.audioWildcard).collect (selectedEntries(), {}, &problems);
 
-    proc.newFiles.clear();
+    juce::StringArray found;
 
     for (auto& file : filesToAdd)
-        proc.newFiles.add (new juce::StringArray (file.getFullPathName()));
+        found.add (file.getFullPathName());
 
-    if (proc.newFiles.isEmpty())
-        return;
-
-    if (proc.newFilesDialog != "1")
-    {
-        {
-            AddFilesThread job (processor);
-            job.runThread();
-        }
-
-        // The processor's, so safe even when the editor was closed during the job.
-        proc.newFiles.clear();
-    }
-    else
-    {
-        proc.openNewFilesDialog ("Adding new files");
-    }
-
-    proc.browserAddPending = false;
+    // The add job runs the message loop; this browser may be gone when it returns, so only the
+    // processor is touched afterwards.
+    auto* p = processor;
+    WalkResults::offerNewFiles (p, WalkResults::withoutCatalogued (found, proc.allRows), WalkResults::noticeFor (problems));
+    p->browserAddPending = false;
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "mainwindow/FilterPanel.h"
+#include "catalogue/NaturalOrder.h"
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
 #include "mainwindow/FilterValueRow.h"
@@ -19,9 +20,10 @@ namespace
 
     void sortNaturally (juce::StringArray& list)
     {
-        std::stable_sort (list.begin(), list.end(), [] (const juce::String& a, const juce::String& b)
+        const NaturalOrder order;
+        std::stable_sort (list.begin(), list.end(), [&order] (const juce::String& a, const juce::String& b)
         {
-            return a.compareNatural (b, false) < 0;
+            return order.compare (a, b) < 0;
         });
     }
 

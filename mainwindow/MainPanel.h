@@ -5,6 +5,7 @@
 #include "mainwindow/FileDragSource.h"
 #include "mainwindow/SearchBar.h"
 #include "mainwindow/SettingsPopUp.h"
+#include "platform/FolderCollector.h"
 
 #include <memory>
 
@@ -76,11 +77,13 @@ public:
     // What a drop of these paths adds: every enabled file below the dropped folders and the
     // dropped files, each once, in drop order. A dropped file whose extension is not enabled
     // refuses the whole drop: refused is set and extension names it ("" when it has none).
+    // A dropped file whose name is not UTF-8 is not refused but left out, in problems.
     struct DroppedFiles
     {
         juce::Array<juce::File> files;
         bool refused = false;
         juce::String extension;
+        platform::WalkProblems problems;
     };
 
     static DroppedFiles collectDroppedFiles (const juce::StringArray& paths, const juce::String& audioWildcard);

@@ -30,6 +30,18 @@ namespace
         return nullptr;
     }
 
+    // A path in a notice's title: a long one loses its middle, so the words around it stay
+    // whole within the title's lines.
+    juce::String pathForTitle (const juce::String& path)
+    {
+        constexpr int longest = 120, kept = 80;
+
+        if (path.length() <= longest)
+            return path;
+
+        return path.substring (0, longest - kept - 3) + "..." + path.substring (path.length() - kept);
+    }
+
     juce::String previewedPath (SablecordAudioProcessor& processor)
     {
         const juce::ScopedLock sl (processor.stateLock);
@@ -243,7 +255,7 @@ void TableDemoComponent::deleteSelectionToTrash (int row)
         if (result == platform::TrashResult::ok || result == platform::TrashResult::missing)
             gone.add (id);
         else
-            proc->showMessage ("Error while moving '" + path + "' to Recycle Bin", {}, "Ok");
+            proc->showMessage ("Error while moving '" + pathForTitle (path) + "' to Recycle Bin", {}, "Ok");
     }
 
     // Rows whose file stayed in place stay in the catalogue.

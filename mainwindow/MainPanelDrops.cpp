@@ -1,8 +1,8 @@
 #include "mainwindow/MainPanel.h"
-#include "core/AddFilesThread.h"
 #include "core/PluginProcessor.h"
-#include "dialogs/NewFilesDialog.h"
+#include "core/WalkResults.h"
 #include "platform/FolderCollector.h"
+#include "platform/NameBytes.h"
 
 namespace
 {
@@ -33,8 +33,11 @@ TableDemoComponent::DroppedFiles TableDemoComponent::collectDroppedFiles (const 
             continue;
 
         const juce::File item (path);
+        const auto bytes = path.toStdString();
 
-        if (item.existsAsFile() && ! platform::FolderCollector::matchesWildcard (item, audioWildcard))
+        // A name that is not UTF-8 cannot be read for its extension; the walk notes it.
+        if (platform::isValidUtf8 (bytes) && item.existsAsFile()
+            && ! platform::FolderCollector::matchesWildcard (item, audioWildcard))
         {
             result.refused = true;
             result.extension = extensionOfPath (path);
@@ -45,7 +48,7 @@ TableDemoComponent::DroppedFiles TableDemoComponent::collectDroppedFiles (const 
     }
 
     // One walk for the whole drop: a file dropped with the folder that holds it comes once.
-    result.files = platform::FolderCollector::forWildcard (audioWildcard).collect (walked);
+    result.files = platform::FolderCollector::forWildcard (audioWildcard).collect (walked, {}, &result.problems);
     return result;
 }
 
@@ -64,27 +67,14 @@ void TableDemoComponent::filesDropped (const juce::StringArray& paths, int, int)
         return;
     }
 
-    proc.newFiles.clear();
+    juce::StringArray found;
 
     for (auto& file : dropped.files)
-        proc.newFiles.add (new juce::StringArray (file.getFullPathName()));
+        found.add (file.getFullPathName());
 
-    if (proc.newFiles.isEmpty())
-        return;
-
-    if (proc.newFilesDialog == "1")
-    {
-        proc.openNewFilesDialog ("Adding new files");
-        return;
-    }
-
-    // The job runs the message loop; this panel may be gone when it returns.
-    auto* p = processor;
-    {
-        AddFilesThread job (p);
-        job.runThread();
-    }
-    p->newFiles.clear();
+    // The add job runs the message loop; this panel may be gone when it returns.
+    WalkResults::offerNewFiles (&proc, WalkResults::withoutCatalogued (found, proc.allRows),
+                                WalkResults::noticeFor (dropped.problems));
 }
 
 void TableDemoComponent::itemDropped (const SourceDetails& details)

@@ -4,6 +4,7 @@
 #include "core/LibraryScan.h"
 #include "core/PluginProcessor.h"
 #include "core/ScanningLibraryThread.h"
+#include "core/WalkResults.h"
 #include "dialogs/AttributesManager.h"
 #include "dialogs/ExtensionsManager.h"
 #include "dialogs/NewFilesDialog.h"
@@ -140,6 +141,7 @@ void settingsPopUpClass::scanLibraryFolder()
     // Taken before the walk: a file made while it runs is offered by the next scan.
     const auto scanStart = juce::Time::currentTimeMillis();
     juce::StringArray found;
+    WalkResults::Notice notice;
 
     {
         ScanningLibraryThread scan (scanningTitle, proc, juce::File (proc->libraryFolder),
@@ -151,7 +153,8 @@ void settingsPopUpClass::scanLibraryFolder()
         if (! scan.runThread() || scan.isThreadRunning())
             return;
 
-        found = scan.found;
+        found = WalkResults::withoutCatalogued (scan.found, proc->allRows);
+        notice = WalkResults::noticeFor (scan.problems);
     }
 
     proc->newFiles.clear();
@@ -165,10 +168,13 @@ void settingsPopUpClass::scanLibraryFolder()
         proc->openNewFilesDialog ("Adding new files from Library Folder");
         repaintEditor (*proc);
     }
-    else
+    else if (notice.isEmpty())
     {
         InfoThread::launch ("No new files", proc);
     }
+
+    if (! notice.isEmpty())
+        proc->showMessage (notice.title, notice.message, "Ok");
 
     proc->saveLibraryLastSearchTime (scanStart);
 }

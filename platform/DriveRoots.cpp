@@ -43,60 +43,12 @@ namespace platform
             return juce::String::fromUTF8 (out.data(), (int) out.size());
         }
 
-        struct Mount { juce::String mountPoint, type; };
-
-        std::vector<Mount> parseMountInfo (const juce::String& text)
-        {
-            std::vector<Mount> mounts;
-
-            for (auto& line : juce::StringArray::fromLines (text))
-            {
-                auto fields = juce::StringArray::fromTokens (line, " ", {});
-                fields.removeEmptyStrings();
-
-                // id parent major:minor root mount-point options [optional...] - type source super-options
-                auto separator = fields.indexOf ("-", false, 6);
-
-                if (fields.size() < 6 || separator < 0 || separator + 1 >= fields.size())
-                    continue;
-
-                mounts.push_back ({ unescape (fields[4]), fields[separator + 1] });
-            }
-
-            return mounts;
-        }
-
         juce::String withOneTrailingSlash (juce::String path)
         {
             while (path.endsWith ("/"))
                 path = path.dropLastCharacters (1);
 
             return path + "/";
-        }
-
-        juce::String readMountInfo()
-        {
-            // /proc files report no size: read until the end.
-            auto fd = ::open ("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-
-            if (fd < 0)
-                return {};
-
-            std::string text;
-            char buffer[8192];
-
-            for (;;)
-            {
-                auto got = ::read (fd, buffer, sizeof (buffer));
-
-                if (got <= 0)
-                    break;
-
-                text.append (buffer, (size_t) got);
-            }
-
-            ::close (fd);
-            return juce::String::fromUTF8 (text.data(), (int) text.size());
         }
 
         juce::String userName()
@@ -106,6 +58,69 @@ namespace platform
 
             return juce::SystemStats::getLogonName();
         }
+    }
+
+    std::vector<Mount> mountsFrom (const juce::String& mountInfo)
+    {
+        std::vector<Mount> mounts;
+
+        for (auto& line : juce::StringArray::fromLines (mountInfo))
+        {
+            auto fields = juce::StringArray::fromTokens (line, " ", {});
+            fields.removeEmptyStrings();
+
+            // id parent major:minor root mount-point options [optional...] - type source super-options
+            auto separator = fields.indexOf ("-", false, 6);
+
+            if (fields.size() < 6 || separator < 0 || separator + 1 >= fields.size())
+                continue;
+
+            Mount mount { unescape (fields[4]), fields[separator + 1] };
+            auto device = fields[2];
+
+            if (device.containsOnly ("0123456789:") && device.indexOfChar (':') > 0)
+            {
+                mount.major = (unsigned int) device.upToFirstOccurrenceOf (":", false, false).getLargeIntValue();
+                mount.minor = (unsigned int) device.fromFirstOccurrenceOf (":", false, false).getLargeIntValue();
+            }
+
+            mounts.push_back (mount);
+        }
+
+        return mounts;
+    }
+
+    juce::String readMountInfo()
+    {
+        // /proc files report no size: read until the end.
+        auto fd = ::open ("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+
+        if (fd < 0)
+            return {};
+
+        std::string text;
+        char buffer[8192];
+
+        for (;;)
+        {
+            auto got = ::read (fd, buffer, sizeof (buffer));
+
+            if (got <= 0)
+                break;
+
+            text.append (buffer, (size_t) got);
+        }
+
+        ::close (fd);
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    }
+
+    bool isPseudoFileSystemType (const juce::String& type)
+    {
+        static const juce::StringArray pseudo { "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
+                                                "debugfs", "tracefs", "configfs", "fusectl", "pstore", "bpf", "binfmt_misc",
+                                                "mqueue", "hugetlbfs", "efivarfs", "autofs", "rpc_pipefs", "nsfs", "selinuxfs" };
+        return pseudo.contains (type);
     }
 
     juce::File DriveRoot::folder() const
@@ -132,7 +147,7 @@ namespace platform
 
         parents.add ("/mnt/");
 
-        for (auto& mount : parseMountInfo (mountInfo))
+        for (auto& mount : mountsFrom (mountInfo))
         {
             auto caption = withOneTrailingSlash (mount.mountPoint);
             auto isUnder = [&caption] (const juce::String& parent)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <vector>
 
 namespace platform
 {
@@ -25,6 +26,23 @@ namespace platform
     // counts once, with its newest file system.
     juce::Array<DriveRoot> driveRootsFrom (const juce::String& mountInfo, const juce::String& user,
                                            const juce::String& home);
+
+    // One line of a mountinfo text: where, what kind of file system, and its device
+    // ("major:minor", as st_dev reads).
+    struct Mount
+    {
+        juce::String mountPoint, type;
+        unsigned int major = 0, minor = 0;
+    };
+
+    std::vector<Mount> mountsFrom (const juce::String& mountInfo);
+
+    // /proc/self/mountinfo now; empty when it cannot be read.
+    juce::String readMountInfo();
+
+    // Kernel and pseudo file systems (proc, sysfs, devtmpfs, cgroup, ...): nothing a user keeps
+    // files in, and endless or live trees to a walk.
+    bool isPseudoFileSystemType (const juce::String& type);
 
     // The button's short text: "/", "~", or the mount's last path element cut to at most
     // maxCharacters, or to the longest start for which `fits` holds (at least one character).

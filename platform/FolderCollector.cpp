@@ -1,15 +1,19 @@
 #include "platform/FolderCollector.h"
+#include "platform/DriveRoots.h"
+#include "platform/NameBytes.h"
 #include "platform/XdgFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,7 +40,7 @@ namespace platform
 
         juce::File fileOf (const std::string& path)
         {
-            return juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+            return juce::File (juce::String::fromUTF8 (path.data(), (int) path.size()));
         }
 
         std::string childPath (const std::string& folder, const char* name)
@@ -49,14 +53,46 @@ namespace platform
             return path + name;
         }
 
+        std::string lastElementOf (const std::string& path)
+        {
+            auto slash = path.find_last_of ('/');
+            return slash == std::string::npos ? path : path.substr (slash + 1);
+        }
+
+        // The mounts of pseudo file systems: by device (which bind mounts share) and by place.
+        struct PseudoMounts
+        {
+            explicit PseudoMounts (const juce::String& mountInfo)
+            {
+                for (auto& mount : mountsFrom (mountInfo))
+                {
+                    if (! isPseudoFileSystemType (mount.type))
+                        continue;
+
+                    devices.insert (makedev (mount.major, mount.minor));
+                    places.insert (mount.mountPoint.toStdString());
+                }
+            }
+
+            bool holds (const std::string& path, const struct stat& info) const
+            {
+                return devices.count (info.st_dev) > 0 || places.count (path) > 0;
+            }
+
+            std::set<dev_t> devices;
+            std::set<std::string> places;
+        };
+
         struct Walk
         {
             const FolderCollector& collector;
             const FolderCollector::FileFound& found;
             const FolderCollector::ShouldStop& shouldStop;
+            WalkProblems* problems;
+            const PseudoMounts pseudo;
 
-            std::set<std::pair<dev_t, ino_t>> walkedFolders;
-            std::unordered_set<std::string> givenFiles;
+            std::set<std::pair<dev_t, ino_t>> walkedFolders, givenFiles;
+            std::deque<std::string> links;   // met in the walk, followed once the real entries are done
             bool stopped = false;
 
             bool stopNow()
@@ -67,23 +103,56 @@ namespace platform
                 return stopped;
             }
 
-            void give (const std::string& path, const juce::String& name)
+            void give (const std::string& path, const juce::String& name, const struct stat& info)
             {
-                if (collector.acceptsName (name) && givenFiles.insert (path).second)
+                if (collector.acceptsName (name) && givenFiles.insert ({ info.st_dev, info.st_ino }).second)
                     found (fileOf (path));
+            }
+
+            void giveRegular (const std::string& path, const juce::String& name)
+            {
+                struct stat info {};
+
+                if (collector.acceptsName (name) && ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode))
+                    give (path, name, info);
             }
 
             void visit (const std::string& path, const juce::String& name, const struct stat& info)
             {
                 if (S_ISREG (info.st_mode))
-                    give (path, name);
+                    give (path, name, info);
                 else if (S_ISDIR (info.st_mode) && ! FolderCollector::isTrashFolderName (name))
                     walkFolder (path, info);
             }
 
+            // A name that cannot be kept: noted when the walk would have taken it.
+            void noteBadName (const std::string& path)
+            {
+                struct stat info {};
+
+                if (problems == nullptr || ::stat (path.c_str(), &info) != 0)
+                    return;
+
+                const auto shownName = shownBytes (lastElementOf (path));
+                const bool wanted = S_ISDIR (info.st_mode) ? ! FolderCollector::isTrashFolderName (shownName)
+                                                           : S_ISREG (info.st_mode) && collector.acceptsName (shownName);
+
+                if (wanted)
+                    problems->badNames.addIfNotAlreadyThere (shownBytes (path));
+            }
+
+            void noteUnreadable (const std::string& path)
+            {
+                if (problems == nullptr)
+                    return;
+
+                if (problems->unreadableFolders++ == 0)
+                    problems->firstUnreadable = shownBytes (path);
+            }
+
             void walkFolder (const std::string& path, const struct stat& info)
             {
-                if (! walkedFolders.insert ({ info.st_dev, info.st_ino }).second)
+                if (pseudo.holds (path, info) || ! walkedFolders.insert ({ info.st_dev, info.st_ino }).second)
                     return;
 
                 struct Entry { std::string name; unsigned char type; };
@@ -94,7 +163,12 @@ namespace platform
                     auto* dir = ::opendir (path.c_str());
 
                     if (dir == nullptr)
+                    {
+                        if (errno != ENOENT && errno != ENOTDIR)
+                            noteUnreadable (path);
+
                         return;
+                    }
 
                     while (auto* entry = ::readdir (dir))
                     {
@@ -117,23 +191,60 @@ namespace platform
                         return;
 
                     auto child = childPath (path, entry.name.c_str());
-                    auto name = juce::String (juce::CharPointer_UTF8 (entry.name.c_str()));
 
-                    // Regular files need no further look; folders, links and unknowns are stat'ed
-                    // through any link, so a link to a folder is walked and a dangling one skipped.
-                    if (entry.type == DT_REG)
+                    if (! isValidUtf8 (entry.name))
                     {
-                        give (child, name);
+                        noteBadName (child);
                         continue;
                     }
 
-                    if (entry.type != DT_DIR && entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+                    auto name = juce::String::fromUTF8 (entry.name.data(), (int) entry.name.size());
+
+                    // Regular files need no look at the folder entry; folders and unknowns are
+                    // looked at without following a link, and links wait for the end.
+                    if (entry.type == DT_REG)
+                    {
+                        giveRegular (child, name);
+                        continue;
+                    }
+
+                    if (entry.type == DT_LNK)
+                    {
+                        links.push_back (child);
+                        continue;
+                    }
+
+                    if (entry.type != DT_DIR && entry.type != DT_UNKNOWN)
                         continue;
 
                     struct stat childInfo {};
 
-                    if (::stat (child.c_str(), &childInfo) == 0)
+                    if (::lstat (child.c_str(), &childInfo) != 0)
+                        continue;
+
+                    if (S_ISLNK (childInfo.st_mode))
+                        links.push_back (child);
+                    else
                         visit (child, name, childInfo);
+                }
+            }
+
+            // A link is walked where it leads, under its own path, unless that folder or file
+            // was met already; a dangling one is skipped.
+            void followLinks()
+            {
+                while (! links.empty() && ! stopNow())
+                {
+                    auto path = links.front();
+                    links.pop_front();
+
+                    struct stat info {};
+
+                    if (::stat (path.c_str(), &info) == 0)
+                    {
+                        auto name = lastElementOf (path);
+                        visit (path, juce::String::fromUTF8 (name.data(), (int) name.size()), info);
+                    }
                 }
             }
 
@@ -153,11 +264,18 @@ namespace platform
                     auto path = pathBytes (given);
                     struct stat info {};
 
-                    if (path.empty() || ::stat (path.c_str(), &info) != 0)
+                    if (path.empty() || ::lstat (path.c_str(), &info) != 0)
                         continue;
 
-                    visit (path, given.getFileName(), info);
+                    if (! isValidUtf8 (path))
+                        noteBadName (path);
+                    else if (S_ISLNK (info.st_mode))
+                        links.push_back (path);
+                    else
+                        visit (path, given.getFileName(), info);
                 }
+
+                followLinks();
             }
         };
     }
@@ -238,18 +356,26 @@ namespace platform
     }
 
     bool FolderCollector::forEachFile (const juce::Array<juce::File>& paths, const FileFound& found,
-                                       const ShouldStop& shouldStop) const
+                                       const ShouldStop& shouldStop, WalkProblems* problems) const
     {
-        Walk walk { *this, found, shouldStop, {}, {} };
+        Walk walk { *this, found, shouldStop, problems, PseudoMounts (hasOwnMountInfo ? mountInfo : readMountInfo()), {}, {}, {}, false };
         walk.start (paths);
         return ! walk.stopped;
     }
 
     juce::Array<juce::File> FolderCollector::collect (const juce::Array<juce::File>& paths,
-                                                      const ShouldStop& shouldStop) const
+                                                      const ShouldStop& shouldStop, WalkProblems* problems) const
     {
         juce::Array<juce::File> files;
-        forEachFile (paths, [&files] (const juce::File& file) { files.add (file); }, shouldStop);
+        forEachFile (paths, [&files] (const juce::File& file) { files.add (file); }, shouldStop, problems);
         return files;
+    }
+
+    FolderCollector FolderCollector::withMountInfo (const juce::String& text) const
+    {
+        auto collector = *this;
+        collector.hasOwnMountInfo = true;
+        collector.mountInfo = text;
+        return collector;
     }
 }

@@ -8,12 +8,25 @@ namespace platform
 {
     // Every recursive walk for files (folder drops, browser adds, missing-file search, library scan).
     //
-    // Folders are walked depth first, entries in name order; symbolic links are followed, but a
-    // folder already walked (same device and inode) is never entered again, so link loops end.
-    // Trash folders (".Trash", ".Trash-<uid>", the user's own trash) are skipped. Extensions
-    // are compared ignoring case. Only regular files are given; a missing path is skipped.
-    // A path given twice, or a file given together with a folder holding it, comes once.
+    // Folders are walked depth first, entries in name order. Symbolic links are followed after
+    // every real folder and file, so what a link shows that the walk has met already (same
+    // device and inode) keeps its real path, and link loops end: each folder is entered once
+    // and each file given once, whatever the paths that lead to it. Trash folders (".Trash",
+    // ".Trash-<uid>", the user's own trash) and pseudo file systems (proc, sysfs, ...) are
+    // never entered. Extensions are compared ignoring case. Only regular files are given; a
+    // missing path is skipped. Entries whose names are not valid UTF-8 and folders that cannot
+    // be read are skipped and noted in WalkProblems.
     // Safe to use on any thread; it touches nothing but the file system.
+    // What a walk could not take, for the end of its job to tell.
+    struct WalkProblems
+    {
+        juce::StringArray badNames;       // paths of entries whose names are not UTF-8, bad bytes as \xNN
+        juce::String firstUnreadable;     // the first folder that could not be read
+        int unreadableFolders = 0;
+
+        bool isEmpty() const noexcept { return badNames.isEmpty() && unreadableFolders == 0; }
+    };
+
     class FolderCollector
     {
     public:
@@ -36,12 +49,17 @@ namespace platform
 
         // Gives each kept file to `found`, in walk order. Returns false when shouldStop said so
         // (it is asked before every entry); the files given until then stand.
+        // What it skipped goes to problems when one is given.
         bool forEachFile (const juce::Array<juce::File>& paths, const FileFound& found,
-                          const ShouldStop& shouldStop = {}) const;
+                          const ShouldStop& shouldStop = {}, WalkProblems* problems = nullptr) const;
 
         // The same, gathered. When stopped, what was found until then.
         juce::Array<juce::File> collect (const juce::Array<juce::File>& paths,
-                                         const ShouldStop& shouldStop = {}) const;
+                                         const ShouldStop& shouldStop = {}, WalkProblems* problems = nullptr) const;
+
+        // The same collector, judging pseudo file systems by this mountinfo text instead of the
+        // system's /proc/self/mountinfo (read when a walk starts).
+        FolderCollector withMountInfo (const juce::String& mountInfo) const;
 
         // A folder name the walks never enter, whatever its place.
         static bool isTrashFolderName (const juce::String& name);
@@ -52,5 +70,7 @@ namespace platform
         bool everyFile = false;
         std::set<juce::String> extensions;   // lower case, with the dot
         juce::StringArray otherPatterns;     // anything that is not "*.ext"
+        bool hasOwnMountInfo = false;
+        juce::String mountInfo;
     };
 }

@@ -106,18 +106,45 @@ namespace platform
             return text;
         }
 
+        // The record's name adds ".trashinfo" to the item's, and neither may pass a file
+        // system's 255 bytes.
+        constexpr int longestTrashName = 255 - 10;
+
+        // The longest start of text that takes at most maxBytes bytes, whole characters only.
+        juce::String cutToBytes (const juce::String& text, int maxBytes)
+        {
+            auto start = text.getCharPointer(), end = start;
+
+            for (auto next = end; ! next.isEmpty();)
+            {
+                next.getAndAdvance();
+
+                if ((int) (next.getAddress() - start.getAddress()) > maxBytes)
+                    break;
+
+                end = next;
+            }
+
+            return juce::String (start, end);
+        }
+
         // "kick.wav", "kick 2.wav", "kick 3.wav" ... (folders and dot files keep their whole name).
+        // A name too long for its record is cut before its number and extension: the trash
+        // keeps the item's real path in the record, so its own name only has to be unique.
         juce::String candidateName (const juce::String& name, bool isFolder, int number)
         {
-            if (number == 1)
-                return name;
-
             auto dot = isFolder ? -1 : name.lastIndexOfChar ('.');
+            auto stem = dot <= 0 ? name : name.substring (0, dot);
+            auto tail = (number == 1 ? juce::String() : " " + juce::String (number)) + (dot <= 0 ? juce::String() : name.substring (dot));
 
-            if (dot <= 0)
-                return name + " " + juce::String (number);
+            // An extension that is most of the name is cut with it.
+            if ((int) tail.getNumBytesAsUTF8() > longestTrashName / 2)
+            {
+                stem = name;
+                tail = number == 1 ? juce::String() : " " + juce::String (number);
+            }
 
-            return name.substring (0, dot) + " " + juce::String (number) + name.substring (dot);
+            return cutToBytes (stem, longestTrashName - (int) tail.getNumBytesAsUTF8()) + tail;
         }
 
         bool writeAll (int fd, const juce::String& text)

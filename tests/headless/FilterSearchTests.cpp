@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <clocale>
+#include <string>
 #include "support/TestSupport.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/IgnoreCaseFinder.h"
@@ -544,6 +546,27 @@ TEST_F (CatalogueRules, FastRulesGiveTheLiteralResultsOnGeneratedCatalogues)
     }
 }
 
+// The answers must not depend on the process locale (the Standalone runs in "C", a host sets
+// its own): each check runs under "C" and under a UTF-8 locale of the test process.
+template <typename Check>
+static void underEachProcessLocale (Check check)
+{
+    const std::string previous = std::setlocale (LC_CTYPE, nullptr);
+
+    for (auto* name : { "C", "C.UTF-8" })
+    {
+        if (std::setlocale (LC_CTYPE, name) == nullptr)
+            continue;
+
+        SCOPED_TRACE (name);
+        check();
+    }
+
+    std::setlocale (LC_CTYPE, previous.c_str());
+}
+
+static juce::String utf8 (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
+
 TEST (IgnoreCaseFinder, AnswersAsTheFrameworksSearch)
 {
     const juce::String haystacks[] = {
@@ -564,6 +587,35 @@ TEST (IgnoreCaseFinder, AnswersAsTheFrameworksSearch)
             EXPECT_EQ (finder.isFoundIn (haystack), haystack.indexOfIgnoreCase (needle) >= 0)
                 << "\"" << needle << "\" in \"" << haystack << "\"";
     }
+}
+
+TEST (IgnoreCaseFinder, IgnoresCaseForTheLettersOfEveryScript)
+{
+    struct Case { juce::String needle, haystack; bool found; } cases[] = {
+        { utf8 ("\xd0\xb1\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd"),                       // барабан
+          utf8 ("\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd 01.wav"), true },         // Барабан 01.wav
+        { utf8 ("\xd0\x91\xd0\x90\xd0\xa0"), utf8 ("\xd0\xb1\xd0\xb0\xd1\x80"), true },                  // БАР / бар
+        { utf8 ("\xc3\xa9mile"), utf8 ("\xc3\x89MILE kick"), true },                                         // émile / ÉMILE
+        { utf8 ("\xc3\xbc"), utf8 ("Gr\xc3\x9c\xc3\x9f" "e"), true },                                           // ü / GrÜße
+        { utf8 ("\xc3\xbc"), "Grusse", false },
+        { utf8 ("\xcf\x83"), utf8 ("\xce\xa3\xce\x91"), true },                                              // σ / ΣΑ
+        { utf8 ("\xce\xa3"), utf8 ("\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82"), true },                 // Σ / λόγος (final sigma)
+        { "k", utf8 ("\xe2\x84\xaa"), true },                                                                // the Kelvin sign
+        { utf8 ("\xe4\xb8\xad"), utf8 ("\xe4\xb8\xad\xe6\x96\x87"), true },                               // 中 / 中文
+        { "kick", utf8 ("\xc3\x9c" "ber KICK"), true },                                                          // ASCII needle after a non-ASCII letter
+        { "ber", utf8 ("\xc3\x9c" "ber"), true },
+        { "x", utf8 ("\xc3\xbc"), false },
+        { utf8 ("\xc3\xa9"), "e", false },
+        { "ab", juce::String::fromUTF8 ("xA\xff", 3), false },                                                  // bytes that are not UTF-8 end the text safely
+        { "a", juce::String::fromUTF8 ("\xff" "A", 2), true },
+    };
+
+    underEachProcessLocale ([&]
+    {
+        for (auto& c : cases)
+            EXPECT_EQ (IgnoreCaseFinder (c.needle).isFoundIn (c.haystack), c.found)
+                << "\"" << c.needle << "\" in \"" << c.haystack << "\"";
+    });
 }
 
 //==============================================================================
@@ -642,6 +694,44 @@ TEST (NaturalOrder, AnswersAsTheFrameworksNaturalComparison)
                 ADD_FAILURE() << "\"" << a << "\" vs \"" << b << "\"";
 
     EXPECT_EQ (mismatches, 0);
+}
+
+TEST (NaturalOrder, LettersOfEveryScriptAreLetters)
+{
+    // Symbols (emoji among them) before digits, digits before letters, letters of every script
+    // ignoring case, by code point; digit runs by value after any letter.
+    const juce::StringArray sorted {
+        "_x",
+        utf8 ("\xf0\x9f\x98\x80 smile"),                        // 😀 smile
+        "50%",
+        "apple",
+        "Zebra",
+        utf8 ("\xc3\x84rger"),                                   // Ärger
+        utf8 ("\xc3\x89mile"),                                   // Émile
+        utf8 ("\xc3\xa9mile 2"),                                 // émile 2
+        utf8 ("\xc3\xa9mile 10"),
+        utf8 ("\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd"),   // Барабан
+        utf8 ("\xd0\xb6\xd0\xb0\xd1\x80"),                     // жар
+        utf8 ("\xe4\xb8\xad\xe6\x96\x87"),                     // 中文
+    };
+
+    underEachProcessLocale ([&]
+    {
+        NaturalOrder order;
+        auto sign = [] (int v) { return (v > 0) - (v < 0); };
+
+        for (int i = 0; i < sorted.size(); ++i)
+            for (int j = 0; j < sorted.size(); ++j)
+                EXPECT_EQ (sign (order.compare (sorted[i], sorted[j])), sign (i - j)) << sorted[i] << " / " << sorted[j];
+
+        EXPECT_EQ (order.compare (utf8 ("\xc3\x9c"), utf8 ("\xc3\xbc")), 0);     // Ü and ü
+        EXPECT_EQ (order.compare (utf8 ("a\xe3\x80\x80\xe3\x80\x80" "b"), "a b"), 0); // ideographic blanks are blanks
+
+        // Bytes that are not UTF-8 compare without reading past their text.
+        auto broken = juce::String::fromUTF8 ("a\xf0", 2);
+        EXPECT_EQ (order.compare (broken, juce::String::fromUTF8 ("a\xf0", 2)), 0);
+        EXPECT_LT (order.compare (broken, "b"), 0);
+    });
 }
 
 TEST (TableRowSorter, SortsAsAStableSortWithTheFrameworksComparison)

@@ -126,6 +126,66 @@ TEST (Trash, ClashingNamesGetAnotherName)
     EXPECT_EQ (dataHome.trashFiles().getChildFile ("snare 2.wav").loadFileAsString(), "new");
 }
 
+TEST (Trash, NamesTooLongForTheirRecordAreShortened)
+{
+    ScopedDataHome dataHome;
+    TempFolder samples;
+
+    // Names of 246 to 255 bytes (the longest a file system takes), "é" across the cut.
+    struct Case { const char* folder; juce::String name; } cases[] = {
+        { "a", juce::String::repeatedString ("k", 201) + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 25) + ".wav" },
+        { "b", juce::String::repeatedString ("k", 201) + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 25) + ".wav" },
+        { "c", juce::String::repeatedString ("s", 242) + ".wav" },
+        { "d", "x." + juce::String::repeatedString ("e", 253) },   // the extension is most of the name
+    };
+
+    for (auto& c : cases)
+    {
+        // Written in place: a temporary name beside it would be longer than the longest.
+        auto file = samples.file (c.folder).getChildFile (c.name);
+        file.getParentDirectory().createDirectory();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk()) << c.folder;
+            out.writeText (c.folder, false, false, nullptr);
+        }
+        ASSERT_EQ (file.getFileName().getNumBytesAsUTF8(), c.name.getNumBytesAsUTF8());
+        ASSERT_TRUE (file.existsAsFile()) << c.folder;
+        ASSERT_EQ (platform::moveToTrash (file, TrashItems::filesOnly), TrashResult::ok) << c.folder;
+        EXPECT_FALSE (file.exists()) << c.folder;
+    }
+
+    auto trashed = namesIn (dataHome.trashFiles());
+    ASSERT_EQ (trashed.size(), 4);
+
+    for (auto& c : cases)
+    {
+        const auto original = samples.file (c.folder).getChildFile (c.name).getFullPathName();
+        const auto pathLine = "Path=" + platform::percentEncodedPath (original) + "\n";
+        int records = 0;
+
+        for (auto& name : trashed)
+        {
+            auto info = dataHome.trashInfo().getChildFile (name + ".trashinfo");
+            EXPECT_LE ((int) info.getFileName().getNumBytesAsUTF8(), 255);
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), 1000)) << name;
+
+            if (info.loadFileAsString().contains (pathLine))
+            {
+                ++records;
+                EXPECT_EQ (dataHome.trashFiles().getChildFile (name).loadFileAsString(), c.folder);
+
+                if (c.name.endsWith (".wav"))
+                {
+                    EXPECT_TRUE (name.endsWith (".wav")) << name;
+                }
+            }
+        }
+
+        EXPECT_EQ (records, 1) << c.folder;
+    }
+}
+
 TEST (Trash, OnlyWhatTheCallerAllows)
 {
     ScopedDataHome dataHome;

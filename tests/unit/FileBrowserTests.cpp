@@ -387,6 +387,20 @@ TEST_F (FileBrowserTest, AfterItsRestoreTheTreeStillFollowsNewExtensionsAndThePl
     EXPECT_FALSE (processor->browserNeedsRescan);
 }
 
+// The tree's natural order takes letters of every script for letters, whatever the process
+// locale: an accented name after "apple", not before "50%".
+TEST_F (FileBrowserTest, TreeSortsNamesOfEveryScriptAsLetters)
+{
+    for (auto* name : { "Kicks/\xc3\x89mile.wav", "Kicks/apple.wav", "Kicks/50%.wav" })
+        ASSERT_TRUE (samples.file (juce::CharPointer_UTF8 (name)).replaceWithText ("x"));
+
+    showSamplesAsFavorite();
+    openFolder ("Kicks");
+    juce::StringArray expected { "50%.wav", "apple.wav", "deep", "kick.wav", "KICK2.WAV" };
+    expected.add (juce::CharPointer_UTF8 ("\xc3\x89mile.wav"));
+    EXPECT_EQ (childNames (item ("Kicks")), expected);
+}
+
 TEST_F (FileBrowserTest, OpennessIsKeptPerRootThroughCloseReopenAndTheHostState)
 {
     showSamplesAsFavorite();

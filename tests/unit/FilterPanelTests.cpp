@@ -177,6 +177,23 @@ TEST_F (FilterPanelTest, SectionsListEachFilterableAttributesValuesWithCountsInN
     EXPECT_EQ (*processor->filterSectionValues[1], texts ({ "att_Genre", "Jazz", "Rock", "Snare (live)" }));
 }
 
+// Letters of every script are letters, whatever the process locale: after digits and among A-Z
+// by code point, not before them as punctuation.
+TEST_F (FilterPanelTest, ValuesOfEveryScriptSortAsLetters)
+{
+    const char* genres[] = { "zebra", "\xc3\x89mile", "apple", "50%", "\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd",
+                             "\xc3\x84rger" };
+
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE (runSql (catalogue.databaseFile(), "UPDATE mainTable SET att_Genre='" + juce::String (juce::CharPointer_UTF8 (genres[i]))
+                                                           + "' WHERE id=" + juce::String (i + 1)));
+
+    open();
+    EXPECT_EQ (*processor->filterSectionValues[1],
+               texts ({ "att_Genre", "50%", "apple", "zebra", juce::CharPointer_UTF8 ("\xc3\x84rger"), juce::CharPointer_UTF8 ("\xc3\x89mile"),
+                        juce::CharPointer_UTF8 ("\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd") }));
+}
+
 TEST_F (FilterPanelTest, TickingNarrowsTheTableToTheSqlCountAndTheSwitchChoosesAllOrOne)
 {
     auto& panel = open();

@@ -274,6 +274,35 @@ TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
     pumpUntil ([&] { return processor->infoJob == nullptr; }, 3000);
 }
 
+// A link to a folder of the library is not a second copy of its files, and a name that is not
+// UTF-8 is named in a message over the dialog, the other files offered all the same.
+TEST_F (SettingsMenu, ScanOffersEachFileOnceAndNamesWhatItLeftOut)
+{
+    const auto kick = make ("Drums/kick.wav");
+    ASSERT_EQ (::symlink ("Drums", library.file ("A link to Drums").getFullPathName().toRawUTF8()), 0);
+    const auto latin1 = library.folder.getFullPathName().toStdString() + "/caf\xe9.wav";
+    ASSERT_EQ (::link (kick.getFullPathName().toRawUTF8(), latin1.c_str()), 0);
+
+    processor->libraryFolder = library.folder.getFullPathName();
+    processor->libraryLastSearch = "0";
+    processor->audioWildcard = "*.wav";
+    answers->answerQuestions = false;
+
+    scan();
+    EXPECT_EQ (offered(), pathsOf ({ kick }));
+    ASSERT_NE (processor->newFilesWindow, nullptr);
+    EXPECT_TRUE (processor->newFilesWindow->isVisible());
+
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_TRUE (processor->messageBox->isVisible());
+    EXPECT_EQ (processor->messageBox->titleText, "This name is not valid UTF-8 and cannot be added:");
+    EXPECT_EQ (processor->messageBox->messageText, "caf\\xE9.wav");
+    EXPECT_GT (editor->getIndexOfChildComponent (processor->messageBox.get()),
+               editor->getIndexOfChildComponent (processor->newFilesWindow.get()));
+    writeScreenshot (*editor, "scan-name-not-utf8.png");
+    ::unlink (latin1.c_str());
+}
+
 TEST_F (SettingsMenu, WithNoExtensionSetEnabledEveryFileCounts)
 {
     make ("a.wav");

@@ -270,6 +270,33 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
     EXPECT_EQ (shownIds(), texts ({ "3", "5" }));
 }
 
+// A long path in the error's title loses its middle, so the whole sentence fits the title's
+// lines: what failed and the name of the file stay readable.
+TEST_F (TableActions, AFailedMoveOfALongPathIsToldWhole)
+{
+    const ScopedDataHome dataHome;
+    const auto longPath = folder.file (juce::String::repeatedString ("deep folder ", 15)).getChildFile ("Snare stays.wav");
+    ASSERT_TRUE (longPath.createDirectory());   // a folder is never trashed: the move fails
+
+    for (auto* row : processor->shownRows)
+        if ((*row)[0] == "2")
+            row->set (2, longPath.getFullPathName());
+
+    select ({ "2" });
+    answers->menuChoices = { 3 };
+    answers->answers = { 1 };
+    answers->answerQuestions = true;
+    rightClickRow ("2");
+
+    ASSERT_NE (processor->messageBox, nullptr);
+    const auto title = processor->messageBox->titleText;
+    EXPECT_TRUE (title.startsWith ("Error while moving '/")) << title;
+    EXPECT_TRUE (title.endsWith ("/Snare stays.wav' to Recycle Bin")) << title;
+    EXPECT_LT (title.length(), 5 * 40) << title;
+    EXPECT_TRUE (longPath.isDirectory());
+    writeScreenshot (*editor, "table-trash-error-long-path.png");
+}
+
 TEST_F (TableActions, DeleteWhileARefreshIsPendingMovesNothing)
 {
     const ScopedDataHome dataHome;

@@ -229,3 +229,60 @@ TEST_F (TableDropWindowTest, SelectedRowsDraggedOutLeaveAsCopiesOfTheirFiles)
     panel.itemDropped (elsewhere);
     EXPECT_TRUE (processor->browserAddPending);
 }
+
+// A library folder with a link to one of its folders (sorting before it) and a link to one of
+// its files: each file on disk becomes one row, under its real path, and a later drop of the
+// link adds nothing the catalogue holds already.
+TEST_F (TableDropWindowTest, ALinkAndTheFolderItLeadsToAddEachFileOnce)
+{
+    processor->newFilesDialog = "0";
+    const auto lib = tree.folder.file ("lib");
+    ASSERT_TRUE (lib.getChildFile ("Drums").createDirectory());
+    writeSineWav (lib.getChildFile ("Drums/kick.wav"), 0.05);
+    writeSineWav (lib.getChildFile ("Drums/snare.wav"), 0.05);
+    ASSERT_EQ (::symlink ("Drums", lib.getChildFile ("A link to Drums").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("kick.wav", lib.getChildFile ("Drums/kick again.wav").getFullPathName().toRawUTF8()), 0);
+
+    auto storedPaths = [this] { return querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"); };
+    const juce::StringArray real { lib.getChildFile ("Drums/kick.wav").getFullPathName(), lib.getChildFile ("Drums/snare.wav").getFullPathName() };
+
+    editor->mainPanel->filesDropped ({ lib.getFullPathName() }, 10, 10);
+    EXPECT_EQ (storedPaths(), real);
+    pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
+    EXPECT_EQ (processor->shownRows.size(), 2);
+
+    for (auto* dropped : { "A link to Drums", "A link to Drums/kick.wav", "Drums/kick again.wav" })
+    {
+        editor->mainPanel->filesDropped ({ lib.getChildFile (dropped).getFullPathName() }, 10, 10);
+        EXPECT_EQ (storedPaths(), real) << dropped;
+        EXPECT_TRUE (processor->newFiles.isEmpty()) << dropped;
+    }
+}
+
+// Names that are not UTF-8 cannot be kept as paths: left out of the drop, which goes on, and
+// named in its closing message with their bad bytes escaped; a file dropped itself is not
+// refused for an extension it seems to have.
+TEST_F (TableDropWindowTest, NamesThatAreNotUtf8AreLeftOutAndNamed)
+{
+    processor->newFilesDialog = "0";
+    const auto odd = tree.folder.file ("odd");
+    ASSERT_TRUE (odd.createDirectory());
+    writeSineWav (odd.getChildFile ("good.wav"), 0.05);
+    const auto base = odd.getFullPathName().toStdString();
+    const std::string latin1 = base + "/caf\xe9.wav", stray = base + "/bad\xff" "byte.wav";
+
+    for (auto& bytes : { latin1, stray })
+        ASSERT_EQ (::link (odd.getChildFile ("good.wav").getFullPathName().toRawUTF8(), bytes.c_str()), 0);
+
+    auto strayPath = juce::String::fromUTF8 (stray.data(), (int) stray.size());
+    editor->mainPanel->filesDropped ({ strayPath, odd.getFullPathName() }, 10, 10);
+
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable"),
+               juce::StringArray ({ odd.getChildFile ("good.wav").getFullPathName() }));
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "These names are not valid UTF-8 and cannot be added:");
+    EXPECT_EQ (processor->messageBox->messageText, "bad\\xFFbyte.wav\ncaf\\xE9.wav");
+
+    for (auto& bytes : { latin1, stray })
+        ::unlink (bytes.c_str());
+}
