@@ -41,12 +41,17 @@ TEST (NameCleanup, FileNamesLoseIllegalCharacters)
 
 TEST (NameCleanup, ExtensionListsAreReducedToSingleCommas)
 {
+    // Semicolons and blanks separate extensions like commas; dots never do.
     struct Case { juce::String in, out; } cases[] = {
-        { ".WAV; mp3 ,,ogg", "WAVmp3,ogg" },
+        { ".WAV; mp3 ,,ogg", "WAV,mp3,ogg" },
+        { " .AIFF ; aifc,", "AIFF,aifc" },
+        { "wav mp3\tflac\n;;ogg", "wav,mp3,flac,ogg" },
+        { "w.a.v", "wav" },
         { "wav, mp3, ogg", "wav,mp3,ogg" },
         { ".wav,,.MP3,", "wav,MP3" },
         { " . . ", "" },
-        { "wav; mp3", "wavmp3" },
+        { "wav; mp3", "wav,mp3" },
+        { " ; ; ", "" },
         { ",,,flac,,,,aif,,", "flac,aif" },
         { ",", "" },
     };
