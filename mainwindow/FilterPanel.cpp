@@ -93,7 +93,6 @@ myFilterAttributesClass::myFilterAttributesClass (SablecordAudioProcessor* p)
         proc.mirrorFilterSelections();
     }
 
-    proc.loadMainTableColumns();
     proc.loadCatalogueRows();
     proc.buildFilterValueIndex();
     proc.buildSearchValueIndex();
@@ -161,6 +160,8 @@ void myFilterAttributesClass::timerCallback()
         proc.mirrorFilterSelections();
     }
 
+    // The column names come with the rows: after a column was deleted the values are read
+    // under the names the file now gives them.
     if (proc.rowsNeedReload)
     {
         proc.loadCatalogueRows();

@@ -9,7 +9,6 @@
 #include <memory>
 
 class SablecordAudioProcessor;
-struct TableRowSorter;
 
 // The editor's main panel: the search bar over the catalogue table, the preview player and
 // the on-screen keyboard below it, the settings button and the attribute panel of the
@@ -127,9 +126,6 @@ public:
     // The selected file's name in double quotes, or the number of selected files + " files".
     juce::String selectionText() const;
 
-    // Sorts entries 0 to lastIndex of rows in place, as the table's sort does.
-    static void sortRows (const TableRowSorter& sorter, juce::OwnedArray<juce::StringArray>& rows, int lastIndex);
-
     // Builds the header's columns from the catalogue's column list and restores the saved layout.
     void updateColumns();
 
@@ -149,6 +145,8 @@ public:
     bool restoringSort = false;
     juce::TableListBox table;
     int shownRowCount = 0;
+    // The catalogue's column names the header was built from.
+    juce::StringArray headerColumnNames;
     int sortColumnId = 0;      // 0: no sort, the catalogue order stays
     bool sortForwards = true;
     juce::Font cellFont;
