@@ -337,6 +337,7 @@ TEST_F (FilterPanelTest, DeletingAnAttributeKeepsTheLaterSectionsAndTheirTicks)
     refreshTable();
 
     expectMoodKeptWithoutGenre();
+    writeScreenshot (*editor, "filters-after-attribute-delete.png");
 }
 
 TEST_F (FilterPanelTest, AnotherInstanceDeletingAColumnKeepsTheLaterSectionsAndTheirTicks)
