@@ -203,7 +203,7 @@ TEST_F (ExtensionSets, AddingNormalisesAndRefusesTheReservedList)
     EXPECT_TRUE (processor->addExtensionSet ("Quote's", "it's"));
 
     EXPECT_EQ (column ("SELECT name || '|' || ext_array || '|' || type || '|' || enabled FROM exteTable WHERE id > 1"),
-               texts ({ "Drums|WAVmp3,ogg|user|1", "Order|mp3,wav,ogg|user|1", "Quote's|its|user|1" }));
+               texts ({ "Drums|WAV,mp3,ogg|user|1", "Order|mp3,wav,ogg|user|1", "Quote's|its|user|1" }));
 }
 
 TEST_F (ExtensionSets, RenamingRetypesRowsAndSelections)

@@ -141,10 +141,17 @@ namespace
             editor->mainPanel->timerCallback();
         }
 
-        // Genre is gone from the file with Mood's "a" ticked: every later column keeps its name,
-        // the tick stays and the table shows Mood's values under Mood.
-        void expectMoodKeptWithoutGenre()
+        // Genre is gone from the file with Mood's "a" ticked; the views reload the rows. Every
+        // later column keeps its name, the tick stays and the table shows Mood's values under Mood.
+        void reloadAndExpectMoodKeptWithoutGenre (bool columnsFlagged)
         {
+            processor->columnsChanged = columnsFlagged;
+            processor->filtersNeedRefresh = true;
+            processor->tableNeedsRefresh = true;
+            processor->rowsNeedReload = true;
+            filters().timerCallback();
+            refreshTable();
+
             auto& panel = filters();
             EXPECT_EQ (panel.sectionsPanel->getSectionNames(), texts ({ "Type", "Mood", "Empty" }));
             EXPECT_EQ (rowsOf (*panel.sectionsPanel),
@@ -329,14 +336,7 @@ TEST_F (FilterPanelTest, DeletingAnAttributeKeepsTheLaterSectionsAndTheirTicks)
         ASSERT_TRUE (job.runThread());
     }
 
-    processor->columnsChanged = true;
-    processor->filtersNeedRefresh = true;
-    processor->tableNeedsRefresh = true;
-    processor->rowsNeedReload = true;
-    filters().timerCallback();
-    refreshTable();
-
-    expectMoodKeptWithoutGenre();
+    reloadAndExpectMoodKeptWithoutGenre (true);
     writeScreenshot (*editor, "filters-after-attribute-delete.png");
 }
 
@@ -348,13 +348,7 @@ TEST_F (FilterPanelTest, AnotherInstanceDeletingAColumnKeepsTheLaterSectionsAndT
     // Another instance on the same catalogue deletes Genre; this one then reloads its rows
     // (after an add of its own, say), without knowing of the deletion.
     ASSERT_TRUE (SablecordAudioProcessor::dropAttribute (catalogue.databaseFile().getFullPathName(), "att_Genre"));
-    processor->filtersNeedRefresh = true;
-    processor->tableNeedsRefresh = true;
-    processor->rowsNeedReload = true;
-    filters().timerCallback();
-    refreshTable();
-
-    expectMoodKeptWithoutGenre();
+    reloadAndExpectMoodKeptWithoutGenre (false);
 }
 
 TEST_F (FilterPanelTest, WithNoFilterableAttributeStaleSelectedEntriesAreCleared)
