@@ -134,6 +134,16 @@ void SablecordAudioProcessor::loadCatalogueRows()
 
         allRows.add (row.release());
     }
+
+    // The names come from the statement that read the rows, so they always describe them,
+    // whatever another instance does to the file's columns meanwhile.
+    if (const int columns = query.columnCount(); columns > 0)
+    {
+        mainTableColumns->clearQuick();
+
+        for (int c = 0; c < columns; ++c)
+            mainTableColumns->add (query.columnName (c));
+    }
 }
 
 void SablecordAudioProcessor::loadMainTableColumns()

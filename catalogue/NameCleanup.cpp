@@ -22,8 +22,14 @@ juce::String SablecordAudioProcessor::sanitizeFileName (const juce::String& text
 
 juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String& text)
 {
-    // Separators the user may type (dots, blanks, semicolons) vanish without becoming commas.
-    auto list = text.trim().retainCharacters (",QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm1234567890");
+    // Semicolons and blanks part extensions as commas do; dots and other marks just vanish.
+    juce::String separated;
+    separated.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto c : text)
+        separated += (c == ';' || juce::CharacterFunctions::isWhitespace (c)) ? juce::juce_wchar (',') : c;
+
+    auto list = separated.retainCharacters (",QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm1234567890");
 
     while (list.endsWithChar (','))
         list = list.dropLastCharacters (1);

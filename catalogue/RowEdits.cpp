@@ -48,9 +48,9 @@ namespace
     }
 
     // Runs `head` + " IN (...)" over the ids in slices, each statement with the leading values
-    // bound first. The caller holds the transaction.
+    // bound first; `changed` counts the rows they touched. The caller holds the transaction.
     bool runForIds (SqlConnection& db, const juce::String& head, const juce::StringArray& leading,
-                    const juce::StringArray& ids)
+                    const juce::StringArray& ids, int* changed = nullptr)
     {
         std::unique_ptr<SqlStatement> full;
 
@@ -85,6 +85,9 @@ namespace
 
             if (! statement->run())
                 return false;
+
+            if (changed != nullptr)
+                *changed += db.changes();
         }
 
         return true;
@@ -128,9 +131,12 @@ bool SablecordAudioProcessor::storeColumnForIds (const juce::String& databaseFil
 
     SqlConnection db (databaseFile);
 
+    // Rows another instance removed are not edited: when none of them is left, the edit failed.
     return db.transaction ([&]
     {
-        return runForIds (db, "UPDATE mainTable SET " + column + "=? WHERE id", { value }, rowIds);
+        int changed = 0;
+        return runForIds (db, "UPDATE mainTable SET " + column + "=? WHERE id", { value }, rowIds, &changed)
+               && changed > 0;
     });
 }
 

@@ -129,6 +129,12 @@ int SqlStatement::columnCount() const
     return stmt != nullptr ? sqlite3_column_count (stmt) : 0;
 }
 
+juce::String SqlStatement::columnName (int column) const
+{
+    auto* name = stmt != nullptr ? sqlite3_column_name (stmt, column) : nullptr;
+    return name != nullptr ? juce::String::fromUTF8 (name) : juce::String();
+}
+
 juce::String SqlStatement::text (int column) const
 {
     if (stmt == nullptr)

@@ -77,6 +77,7 @@ public:
     void reset();
 
     int columnCount() const;
+    juce::String columnName (int column) const;
     juce::String text (int column) const; // NULL reads as an empty text
     // The column's text as the engine holds it (UTF-8, ends at its first NUL), valid until the
     // next step; nullptr for NULL. juce::String (CharPointer_UTF8 (rawText (c))) == text (c).

@@ -86,6 +86,7 @@ public:
     int checkDatabase();
 
     // In-memory catalogue loaders (catalogue/CatalogueLoaders.cpp)
+    // The rows and, from the same statement, the column names that describe them.
     void loadCatalogueRows();
     void loadMainTableColumns();
     void loadAttributes();
@@ -171,7 +172,8 @@ public:
     // A row matches an id when its text 0 equals the id; only ids of decimal digits name rows.
 
     // Sets one column of every selected file: the file, then allRows. No selection: nothing
-    // to do (true). A failed write changes no row, alerts once and asks for a reload (false).
+    // to do (true). A failed write, or one that found none of the rows (another instance removed
+    // them), changes no row, alerts once and asks for a reload (false).
     bool setColumnForSelection (const juce::String& column, const juce::String& value);
     // The same change in the shown rows only, without a statement: for a column the table does
     // not show, so the attribute panel built from the shown rows carries the new value.
@@ -188,7 +190,8 @@ public:
     // A failed write removes nothing, alerts once and asks for a reload (false).
     bool removeSelectedFiles (int count);
 
-    // One column of the rows with these ids, in one transaction (all or none).
+    // One column of the rows with these ids, in one transaction (all or none). False as well
+    // when valid ids were given but no row holds any of them.
     static bool storeColumnForIds (const juce::String& databaseFile, const juce::String& column,
                                    const juce::String& value, const juce::StringArray& ids);
     // full_path of each row ids[i] := paths[i], and file_name := names[i] where that is not

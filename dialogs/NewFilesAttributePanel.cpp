@@ -125,6 +125,12 @@ void Panel::storeComments()
     owner->writePreset ("comments", commentsText);
 }
 
+void Panel::storeTypedComments()
+{
+    if (commentsEditor != nullptr && commentsEditor->getText().trim() != commentsText)
+        storeComments();
+}
+
 //==============================================================================
 Panel::ColumnCustomComponent::ColumnCustomComponent (newTagTableComponent& o, const juce::String& attId)
     : owner (o), attributeId (attId)

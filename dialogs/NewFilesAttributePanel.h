@@ -76,6 +76,9 @@ public:
 
     // Stores the comments editor's text, trimmed, as the selected files' comment.
     void storeComments();
+    // The same, only when the text was changed since it was shown or stored: before the
+    // selection changes (the focus loss arrives after the panel has gone).
+    void storeTypedComments();
 
     // The property row shown at a line; null outside the rows.
     juce::StringArray* propertyRow (int row) const;

@@ -128,6 +128,10 @@ juce::Component* NewFilesTableClass::refreshComponentForCell (int, int, bool, ju
 
 void NewFilesTableClass::selectedRowsChanged (int)
 {
+    // A comment typed for the files selected so far is theirs.
+    if (attributePanel != nullptr)
+        attributePanel->storeTypedComments();
+
     selectedPaths.clear();
 
     for (int i = 0; i < processor->newFiles.size(); ++i)

@@ -49,6 +49,8 @@ Panel::TagTableComponent (SablecordAudioProcessor* p, TableDemoComponent* o)
 {
     hasComments = PropertyLines::takeComments (processor->selectionPropertyRows, commentsText);
     rowCount = processor->selectionPropertyRows.size();
+    shownIds = *processor->selectedIds;
+    attemptedComments = commentsText;
 
     if (hasComments)
     {
@@ -72,7 +74,9 @@ Panel::TagTableComponent (SablecordAudioProcessor* p, TableDemoComponent* o)
 
 Panel::~TagTableComponent()
 {
-    // Deleting a focused editor reports a focus loss; by then the selection is another one.
+    // What was typed is kept; the focus loss that deleting the editor reports comes too late.
+    storeTypedComments();
+
     if (commentsEditor != nullptr)
         commentsEditor->removeListener (this);
 
@@ -197,13 +201,43 @@ void Panel::textEditorReturnKeyPressed (juce::TextEditor& editor)
     if (editor.getText().removeCharacters ("\r\n").isEmpty())
         editor.setText ({}, true);
 
-    // Stored as typed: line breaks kept, nothing trimmed or cut.
+    // Stored as typed: line breaks kept, nothing trimmed or cut. Tried once: the focus loss
+    // that may follow does not try it again.
     const auto text = editor.getText();
+    attemptedComments = text;
     bool gone = false;
 
     if (! storeForSelection ("comments", text, "chngComm", gone) || gone || self == nullptr)
         return;
 
+    commentsText = text;
+}
+
+void Panel::textEditorFocusLost (juce::TextEditor& editor)
+{
+    if (&editor == commentsEditor.get())
+        storeTypedComments();
+}
+
+void Panel::storeTypedComments()
+{
+    if (commentsEditor == nullptr || commentsEditor->getText() == attemptedComments || shownIds.isEmpty())
+        return;
+
+    // Written at once for the files shown, whatever is selected by now (the panel may be
+    // going away); a failure is told as on Return.
+    auto& proc = *processor;
+    const auto text = commentsEditor->getText();
+    attemptedComments = text;
+
+    if (! SablecordAudioProcessor::storeColumnForIds (proc.currentDatabasePath(), "comments", text, shownIds))
+    {
+        proc.reportUnstoredChange();
+        return;
+    }
+
+    SablecordAudioProcessor::applyColumnToRows (proc.allRows, *proc.mainTableColumns, "comments", text, shownIds);
+    SablecordAudioProcessor::applyColumnToRows (proc.shownRows, *proc.mainTableColumns, "comments", text, shownIds);
     commentsText = text;
 }
 

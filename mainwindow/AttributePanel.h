@@ -82,8 +82,13 @@ public:
 
     void textEditorTextChanged (juce::TextEditor&) override {}
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorFocusLost (juce::TextEditor&) override {}
+    // Leaving the comments editor stores what was typed, as Return does.
+    void textEditorFocusLost (juce::TextEditor&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    // Stores a comment typed and not yet stored (or tried) for the files this panel shows:
+    // on focus loss, before the selection changes and when the panel goes away.
+    void storeTypedComments();
 
     // The property row shown at a line; null outside the rows.
     juce::StringArray* propertyRow (int row) const;
@@ -128,6 +133,9 @@ private:
                             bool& gone);
 
     int handlersRunning = 0;
+    // The files the panel was built for, and the comment last stored or tried for them.
+    juce::StringArray shownIds;
+    juce::String attemptedComments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TagTableComponent)
 };

@@ -95,7 +95,6 @@ myFilterAttributesClass::myFilterAttributesClass (SablecordAudioProcessor* p)
         proc.mirrorFilterSelections();
     }
 
-    proc.loadMainTableColumns();
     proc.loadCatalogueRows();
     proc.buildFilterValueIndex();
     proc.buildSearchValueIndex();
@@ -163,6 +162,8 @@ void myFilterAttributesClass::timerCallback()
         proc.mirrorFilterSelections();
     }
 
+    // The column names come with the rows: after a column was deleted the values are read
+    // under the names the file now gives them.
     if (proc.rowsNeedReload)
     {
         proc.loadCatalogueRows();

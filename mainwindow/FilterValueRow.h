@@ -18,6 +18,9 @@ public:
 
     void refresh() override {}
     void buttonClicked (juce::Button*) override;
+    // Rows are made while the panel may still be outside the window (a hidden tab, a window
+    // being built) and laid out with the default look; the window's look places them anew.
+    void lookAndFeelChanged() override { resized(); }
 
     // The attribute and the value a row's texts stand for: before the last "_" of the name,
     // before the last " (" of the caption.

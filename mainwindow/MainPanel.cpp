@@ -182,6 +182,7 @@ void TableDemoComponent::updateColumns()
     auto& proc = *processor;
     auto& header = table.getHeader();
     const auto& columns = *proc.mainTableColumns;
+    headerColumnNames = columns;
 
     // Position 0 is the id, which no attribute describes: never a column.
     for (int i = 0; i < columns.size(); ++i)

@@ -148,6 +148,8 @@ public:
     bool restoringSort = false;
     juce::TableListBox table;
     int shownRowCount = 0;
+    // The catalogue's column names the header was built from.
+    juce::StringArray headerColumnNames;
     int sortColumnId = 0;      // 0: no sort, the catalogue order stays
     bool sortForwards = true;
     juce::Font cellFont;

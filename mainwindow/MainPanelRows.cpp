@@ -193,6 +193,10 @@ void TableDemoComponent::selectedRowsChanged (int)
         return;
     }
 
+    // A comment typed for the files shown so far is theirs, and the new panel shows it.
+    if (attributePanel != nullptr)
+        attributePanel->storeTypedComments();
+
     auto& proc = *processor;
     const auto ids = selectedCatalogueIds();
 
@@ -247,9 +251,10 @@ void TableDemoComponent::timerCallback()
 
     if (proc.tableNeedsRefresh && ! proc.filtersNeedRefresh)
     {
-        if (proc.columnsChanged || shownRowCount == 0)
+        // The names come with the rows (the filter panel reloads both): a reload that brought
+        // other columns (one deleted here or by another instance) gives the header new ones.
+        if (proc.columnsChanged || shownRowCount == 0 || headerColumnNames != *proc.mainTableColumns)
         {
-            proc.loadMainTableColumns();
             table.getHeader().removeAllColumns();
             updateColumns();
             proc.columnsChanged = false;

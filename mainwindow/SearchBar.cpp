@@ -146,6 +146,14 @@ void SearchFilterClass::textEditorReturnKeyPressed (juce::TextEditor& editor)
     p.filtersNeedRefresh = true;
     p.tableNeedsRefresh = true;
 
+    // A reset asked for before this run must not empty the field under the search now in
+    // force; the attribute list it may have asked for is read again here.
+    if (p.searchNeedsRefresh)
+    {
+        rebuildAttributeChoice();
+        p.searchNeedsRefresh = false;
+    }
+
     showResetButton (cleaned.isNotEmpty());
     resized();
 }
@@ -174,12 +182,20 @@ void SearchFilterClass::timerCallback()
     if (! p.searchNeedsRefresh || p.filtersNeedRefresh)
         return;
 
-    attributeCombo = std::make_unique<filterComboBoxClass> (processor, this);
-    addAndMakeVisible (*attributeCombo);
-    searchEditor.setText ({}, true);
-    showResetButton (false);
+    // The field shows the search in force: none after the filter panel ended it, the running
+    // one when only the attribute list changed.
+    rebuildAttributeChoice();
+    const auto storedText = storedSearchText (p);
+    searchEditor.setText (storedText, true);
+    showResetButton (storedText.isNotEmpty());
     resized();
     p.searchNeedsRefresh = false;
+}
+
+void SearchFilterClass::rebuildAttributeChoice()
+{
+    attributeCombo = std::make_unique<filterComboBoxClass> (processor, this);
+    addAndMakeVisible (*attributeCombo);
 }
 
 //==============================================================================

@@ -53,6 +53,8 @@ public:
 
 private:
     void showResetButton (bool shown);
+    // A new combo box on the searchable attributes as they are now, with the stored choice.
+    void rebuildAttributeChoice();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchFilterClass)
 };

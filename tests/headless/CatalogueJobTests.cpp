@@ -109,6 +109,24 @@ TEST_F (CatalogueJobs, AFailedBulkWriteChangesNoRowAndAlertsOnce)
     EXPECT_TRUE (processor->rowsNeedReload);
 }
 
+TEST_F (CatalogueJobs, ABulkEditOfRowsAnotherInstanceRemovedFails)
+{
+    select ({ "2", "3" });
+    exec ("DELETE FROM mainTable WHERE id IN (2,3)");
+    processor->rowsNeedReload = false;
+    auto loaded = loadedColumn (processor->allRows, 11);
+
+    {
+        ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "att_Mood", "Warm", "chngAtt");
+        job.runThread();
+        EXPECT_EQ (job.outcome(), Outcome::failed);
+    }
+
+    EXPECT_EQ (loadedColumn (processor->allRows, 11), loaded);
+    EXPECT_EQ (alertTitles(), texts ({ "Cannot store changes" }));
+    EXPECT_TRUE (processor->rowsNeedReload);
+}
+
 TEST_F (CatalogueJobs, DeletingAnAttribute)
 {
     {

@@ -41,12 +41,17 @@ TEST (NameCleanup, FileNamesLoseIllegalCharacters)
 
 TEST (NameCleanup, ExtensionListsAreReducedToSingleCommas)
 {
+    // Semicolons and blanks separate extensions like commas; dots never do.
     struct Case { juce::String in, out; } cases[] = {
-        { ".WAV; mp3 ,,ogg", "WAVmp3,ogg" },
+        { ".WAV; mp3 ,,ogg", "WAV,mp3,ogg" },
+        { " .AIFF ; aifc,", "AIFF,aifc" },
+        { "wav mp3\tflac\n;;ogg", "wav,mp3,flac,ogg" },
+        { "w.a.v", "wav" },
         { "wav, mp3, ogg", "wav,mp3,ogg" },
         { ".wav,,.MP3,", "wav,MP3" },
         { " . . ", "" },
-        { "wav; mp3", "wavmp3" },
+        { "wav; mp3", "wav,mp3" },
+        { " ; ; ", "" },
         { ",,,flac,,,,aif,,", "flac,aif" },
         { ",", "" },
     };
@@ -198,7 +203,7 @@ TEST_F (ExtensionSets, AddingNormalisesAndRefusesTheReservedList)
     EXPECT_TRUE (processor->addExtensionSet ("Quote's", "it's"));
 
     EXPECT_EQ (column ("SELECT name || '|' || ext_array || '|' || type || '|' || enabled FROM exteTable WHERE id > 1"),
-               texts ({ "Drums|WAVmp3,ogg|user|1", "Order|mp3,wav,ogg|user|1", "Quote's|its|user|1" }));
+               texts ({ "Drums|WAV,mp3,ogg|user|1", "Order|mp3,wav,ogg|user|1", "Quote's|its|user|1" }));
 }
 
 TEST_F (ExtensionSets, RenamingRetypesRowsAndSelections)

@@ -151,6 +151,48 @@ TEST_F (RowEdits, AReadOnlyCatalogueChangesNothingAndAlertsOnce)
     EXPECT_EQ (alertTitles().size(), 2);
 }
 
+TEST_F (RowEdits, AnEditOfRowsAnotherInstanceRemovedFailsAndChangesNothing)
+{
+    // Another instance removed some of the selected files after this one loaded them.
+    struct Case { juce::StringArray selection; bool stored; juce::StringArray inFile; } cases[] = {
+        { { "5" },      false, { "", "" } },
+        { { "5", "2" }, false, { "", "" } },
+        { { "5", "7" }, true,  { "", "Dark" } }, // one row is left to edit
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.selection.joinIntoString (","));
+        exec ("DELETE FROM mainTable");
+
+        for (auto* id : { "1", "2", "5", "7" })
+            addRow (id, "/samples/f" + juce::String (id) + ".wav");
+
+        load();
+        exec ("DELETE FROM mainTable WHERE id IN (2,5)");
+        processor->rowsNeedReload = false;
+        processor->tableNeedsRefresh = false;
+        auto loaded = loadedRows();
+        auto alertsBefore = alertTitles().size();
+        select (c.selection);
+
+        EXPECT_EQ (processor->setColumnForSelection ("att_Mood", "Dark"), c.stored);
+        EXPECT_EQ (fileColumn ("att_Mood"), c.inFile);
+
+        if (c.stored)
+        {
+            EXPECT_EQ (alertTitles().size(), alertsBefore);
+            continue;
+        }
+
+        EXPECT_EQ (loadedRows(), loaded);
+        EXPECT_EQ (alertTitles().size(), alertsBefore + 1);
+        EXPECT_EQ (alertTitles()[alertsBefore], "Cannot store changes");
+        EXPECT_TRUE (processor->rowsNeedReload);
+        EXPECT_TRUE (processor->tableNeedsRefresh);
+    }
+}
+
 TEST_F (RowEdits, RemovalTakesNeverMoreThanIsSelected)
 {
     struct Case { juce::StringArray selection; int count; juce::StringArray left; } cases[] = {

@@ -1,3 +1,4 @@
+#include "core/Alerts.h"
 #include "core/MessageOverlay.h"
 #include "support/CatalogueWindow.h"
 
@@ -333,11 +334,12 @@ TEST_F (AttributePanel, ReturnInTheCommentsStoresThemAsTypedWithTheLineBreak)
     EXPECT_EQ (stored ("comments", "1"), "Recorded in the small room,\n");
     EXPECT_EQ (stored ("comments", "2"), "Recorded in the small room,\n");
 
-    // Leaving the editor without Return stores nothing.
-    comments.setText ("never stored", false);
+    // Leaving the editor without Return stores what was typed, as typed.
+    comments.setText ("kept without Return", false);
     panel().table.grabKeyboardFocus();
     pump (50);
-    EXPECT_EQ (stored ("comments", "1"), "Recorded in the small room,\n");
+    EXPECT_EQ (stored ("comments", "1"), "kept without Return");
+    EXPECT_EQ (stored ("comments", "2"), "kept without Return");
 
     // Return in an empty editor stores an empty comment.
     comments.setText ({}, false);
@@ -346,6 +348,69 @@ TEST_F (AttributePanel, ReturnInTheCommentsStoresThemAsTypedWithTheLineBreak)
     pump (50);
     EXPECT_EQ (comments.getText(), "");
     EXPECT_EQ (stored ("comments", "1"), "");
+}
+
+TEST_F (AttributePanel, ACommentTypedWithoutReturnIsStoredWhenTheRowOrTheWindowIsLeft)
+{
+    addFile ("Kick", "old");
+    addFile ("Snare", "old");
+    addFile ("Hat", "old");
+    open();
+
+    juce::StringArray alerts;
+    Alerts::setWatcher ([&alerts] (const juce::String& title, const juce::String&) { alerts.add (title); });
+
+    auto typeComment = [this] (const juce::String& text)
+    {
+        auto& comments = *attributes().commentsEditor;
+        comments.grabKeyboardFocus();
+        comments.setText (text, true);
+        pump (20);
+    };
+
+    // Another row clicked: the comment belongs to the row it was typed for.
+    select ({ "1" });
+    typeComment ("first take");
+    auto& table = panel().table;
+    const auto rowArea = table.getRowPosition (rowOfId ("2"), true);
+    auto* peer = editor->getPeer();
+    const auto at = editor->getLocalPoint (&table, rowArea.getCentre()).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, now + 30);
+    pump (50);
+
+    ASSERT_EQ (*processor->selectedIds, texts ({ "2" }));
+    EXPECT_EQ (stored ("comments", "1"), "first take");
+    EXPECT_EQ (stored ("comments", "2"), "old");
+    EXPECT_EQ (attributes().commentsEditor->getText(), "old");
+
+    // Back on it, the panel shows what was stored.
+    select ({ "1" });
+    EXPECT_EQ (attributes().commentsEditor->getText(), "first take");
+
+    // The window closed while typing.
+    select ({ "3" });
+    typeComment ("closing");
+    editor.reset();
+    EXPECT_EQ (stored ("comments", "3"), "closing");
+
+    // A comment that cannot be stored (another instance removed its file) is told once, as on
+    // Return, and not tried again when the panel goes away.
+    editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+    showOnDesktop (*editor);
+    select ({ "2" });
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM mainTable WHERE id=2"));
+    typeComment ("lost");
+    panel().table.grabKeyboardFocus();
+    pump (50);
+    select ({ "1" });
+    editor.reset();
+    EXPECT_EQ (alerts, texts ({ "Cannot store changes" }));
+    EXPECT_EQ (stored ("comments", "1"), "first take");
+
+    Alerts::setWatcher ({});
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/ChangingAttsThread.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/FilterPanel.h"
 #include "mainwindow/FilterValueRow.h"
@@ -138,6 +139,53 @@ namespace
         void refreshTable()
         {
             editor->mainPanel->timerCallback();
+        }
+
+        // Genre is gone from the file with Mood's "a" ticked; the views reload the rows. Every
+        // later column keeps its name, the tick stays and the table shows Mood's values under Mood.
+        void reloadAndExpectMoodKeptWithoutGenre (bool columnsFlagged)
+        {
+            processor->columnsChanged = columnsFlagged;
+            processor->filtersNeedRefresh = true;
+            processor->tableNeedsRefresh = true;
+            processor->rowsNeedReload = true;
+            filters().timerCallback();
+            refreshTable();
+
+            auto& panel = filters();
+            EXPECT_EQ (panel.sectionsPanel->getSectionNames(), texts ({ "Type", "Mood", "Empty" }));
+            EXPECT_EQ (rowsOf (*panel.sectionsPanel),
+                       texts ({ "type_1=Audio WAV file (6)",
+                                "att_Mood_1=a b (1)", "att_Mood_2=a (3)", "att_Mood_3=kick_01 (1)",
+                                "att_Empty_1=no attributes" }));
+
+            ASSERT_EQ (processor->selectedFilterEntries.size(), 1);
+            EXPECT_EQ (*processor->selectedFilterEntries[0], texts ({ "att_Mood", "a", "a_3" }));
+            EXPECT_EQ (rowsOf (*panel.selectedPanel), texts ({ "att_Mood_1=a (3)" }));
+
+            // The tick saved with the host's project stays too.
+            {
+                const juce::ScopedLock sl (processor->stateLock);
+                auto* mood = processor->toggleButtonsState->getChildByName ("att_Mood");
+                ASSERT_NE (mood, nullptr);
+                EXPECT_EQ (mood->getNumAttributes(), 1);
+            }
+
+            EXPECT_EQ (processor->shownRows.size(), sqlCount ("att_Mood='a'"));
+
+            auto& header = editor->mainPanel->table.getHeader();
+            juce::StringArray headerNames;
+
+            for (int i = 0; i < header.getNumColumns (false); ++i)
+                headerNames.add (header.getColumnName (header.getColumnIdOfIndex (i, false)));
+
+            EXPECT_FALSE (headerNames.contains ("Genre"));
+            ASSERT_TRUE (headerNames.contains ("Mood"));
+
+            const int moodColumn = header.getColumnIdOfIndex (headerNames.indexOf ("Mood"), false);
+
+            for (int r = 0; r < processor->shownRows.size(); ++r)
+                EXPECT_EQ ((*processor->shownRows[r])[moodColumn - 1], "a") << r;
         }
 
         int sqlCount (const juce::String& condition)
@@ -293,6 +341,33 @@ TEST_F (FilterPanelTest, TicksOfValuesNoLongerCataloguedAreDropped)
         EXPECT_EQ (group->size(), 1) << (*group)[0];
 }
 
+TEST_F (FilterPanelTest, DeletingAnAttributeKeepsTheLaterSectionsAndTheirTicks)
+{
+    open();
+    click ("a (3)");
+    ASSERT_EQ (processor->shownRows.size(), 3);
+
+    // What the Attributes Manager does after its question.
+    {
+        ChangingAttsThread job ("Deleting attribute", processor.get(), "att_Genre", {}, "delAtt");
+        ASSERT_TRUE (job.runThread());
+    }
+
+    reloadAndExpectMoodKeptWithoutGenre (true);
+    writeScreenshot (*editor, "filters-after-attribute-delete.png");
+}
+
+TEST_F (FilterPanelTest, AnotherInstanceDeletingAColumnKeepsTheLaterSectionsAndTheirTicks)
+{
+    open();
+    click ("a (3)");
+
+    // Another instance on the same catalogue deletes Genre; this one then reloads its rows
+    // (after an add of its own, say), without knowing of the deletion.
+    ASSERT_TRUE (SablecordAudioProcessor::dropAttribute (catalogue.databaseFile().getFullPathName(), "att_Genre"));
+    reloadAndExpectMoodKeptWithoutGenre (false);
+}
+
 TEST_F (FilterPanelTest, WithNoFilterableAttributeStaleSelectedEntriesAreCleared)
 {
     auto& panel = open();
@@ -405,6 +480,56 @@ TEST_F (FilterPanelTest, SectionOpennessIsStoredAndComesBackInTheNextWindow)
     processor->filtersNeedRefresh = true;
     again.timerCallback();
     EXPECT_TRUE (again.sectionsPanel->isSectionOpen (names.indexOf ("Mood")));
+}
+
+TEST_F (FilterPanelTest, ValueRowsSpanThePanelFromTheFirstShowingAtAnySize)
+{
+    // The tab shown at the start, the window's size, and whether the rows were rebuilt while
+    // the FILTERS tab was hidden.
+    struct Case { int storedTab; const char* size; bool rebuiltWhileHidden; } cases[] = {
+        { 0, "1100, 700", false },
+        { 0, "905, 600", false },
+        { 0, "1500, 950", false },
+        { 1, "1100, 700", false },
+        { 0, "1100, 700", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.storedTab) + " " + c.size + (c.rebuiltWhileHidden ? " rebuilt" : ""));
+        processor->selectedTab = c.storedTab;
+        {
+            const juce::ScopedLock sl (processor->stateLock);
+            processor->editorSize = c.size;
+        }
+
+        editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
+        showOnDesktop (*editor);
+
+        if (c.rebuiltWhileHidden)
+        {
+            processor->filtersNeedRefresh = true;
+            filters().timerCallback();
+        }
+
+        editor->leftPanel->setCurrentTabIndex (1);
+        pump (20);
+
+        juce::Array<myBooleanPropertyComponent*> rows;
+        findAll (*filters().sectionsPanel, rows);
+        ASSERT_FALSE (rows.isEmpty());
+
+        for (auto* r : rows)
+        {
+            // The caption takes the whole row, so "Snare (live) (1)" shows whole.
+            EXPECT_GT (r->getWidth(), 150) << r->button.getButtonText();
+            EXPECT_EQ (r->button.getBounds(), juce::Rectangle<int> (0, 0, r->getWidth() - 1, r->getHeight()))
+                << r->button.getButtonText();
+        }
+
+        if (c.storedTab == 0 && ! c.rebuiltWhileHidden)
+            writeScreenshot (*editor, "filters-first-showing-" + juce::String (c.size).removeCharacters (" ").replace (",", "x") + ".png");
+    }
 }
 
 TEST_F (FilterPanelTest, Screenshot)

@@ -261,6 +261,34 @@ TEST_F (NewFilesOverEditor, APresetGoesIntoEverySelectedFileOnce)
     EXPECT_EQ (dynamic_cast<Panel::ColumnCustomComponent*> (valueCell ("Drum"))->comboBox.getText(), "Snare");
 }
 
+TEST_F (NewFilesOverEditor, ACommentTypedForOneFileIsKeptWhenAnotherIsClicked)
+{
+    open (3);
+    dialog().fileList.selectRow (0);
+
+    auto& comments = *panel().commentsEditor;
+    comments.grabKeyboardFocus();
+    comments.setText ("  wet snare ", true);
+    pump (20);
+
+    // A click on another file, as the pointer gives it: the focus loss comes after the click.
+    auto& list = dialog().fileList;
+    const auto at = editor->getLocalPoint (&list, list.getRowPosition (1, true).getCentre()).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                         juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, now);
+    editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, now + 30);
+    pump (50);
+
+    ASSERT_EQ (dialog().selectedPaths, juce::StringArray (path (1)));
+    EXPECT_EQ (entriesFor (0, "comments"), juce::StringArray ("commentswet snare"));
+    EXPECT_TRUE (entriesFor (1, "comments").isEmpty());
+    EXPECT_EQ (panel().commentsEditor->getText(), "");
+
+    dialog().fileList.selectRow (0);
+    EXPECT_EQ (panel().commentsEditor->getText(), "wet snare");
+}
+
 TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
 {
     open (2);

@@ -105,7 +105,13 @@ TEST_F (SearchBarTest, ShowsTheStoredSearchAndTheSearchableAttributes)
 TEST_F (SearchBarTest, ASearchStoresTheCleanTextClearsTheFiltersAndFlagsTheViews)
 {
     auto& b = makeBar();
-    processor->updateFilterSelection ("add", "Techno", "att_Genre");
+    processor->toggleButtonsState = std::make_unique<juce::XmlElement> ("TOGGLEBTNSSTATE");
+    processor->addFilterSelectionGroup ("att_Genre");
+    processor->updateFilterSelection ("newatt", "Techno", "att_Genre");
+    auto* tickedGenres = processor->toggleButtonsState->getChildByName ("att_Genre");
+    ASSERT_NE (tickedGenres, nullptr);
+    ASSERT_EQ (tickedGenres->getNumAttributes(), 1);
+
     typeAndReturn ("   kick  ");
 
     EXPECT_EQ (b.searchEditor.getText(), "kick");
@@ -119,7 +125,9 @@ TEST_F (SearchBarTest, ASearchStoresTheCleanTextClearsTheFiltersAndFlagsTheViews
     EXPECT_TRUE (b.resetButton.isVisible());
     EXPECT_EQ (b.resetButton.getBounds(), juce::Rectangle<int> (580, 0, 50, 23));
 
-    // Filter selections are gone, each group cut back to its attribute.
+    // Filter selections are gone, from the saved state too, each group cut back to its attribute.
+    EXPECT_EQ (tickedGenres->getNumAttributes(), 0);
+    EXPECT_NE (processor->toggleButtonsState->getChildByName ("att_Genre"), nullptr);
     ASSERT_EQ (processor->filterSelections.size(), 2);
     EXPECT_EQ (*processor->filterSelections[0], texts ({ "att_Genre" }));
     EXPECT_EQ (*processor->filterSelections[1], texts ({ "type" }));
@@ -189,17 +197,54 @@ TEST_F (SearchBarTest, AResetAskedByAnotherViewWaitsForTheFiltersAndForJobs)
     EXPECT_TRUE (processor->searchNeedsRefresh);
     EXPECT_EQ (b.searchEditor.getText(), "hat");
 
+    // The Attributes Manager asked for the new list: the running search stays shown.
     processor->modalJobsRunning = 0;
     processor->attributeRows.add (new juce::StringArray (texts ({ "att_Key", "Key", "combo", "", "0", "0", "1", "1" })));
     b.timerCallback();
     EXPECT_FALSE (processor->searchNeedsRefresh);
-    EXPECT_EQ (b.searchEditor.getText(), "");
-    EXPECT_FALSE (b.resetButton.isVisible());
+    EXPECT_EQ (b.searchEditor.getText(), "hat");
+    EXPECT_TRUE (b.resetButton.isVisible());
     EXPECT_NE (b.attributeCombo.get(), comboBefore);
     EXPECT_EQ (b.attributeCombo->getNumItems(), 4);     // the new list
     EXPECT_EQ (b.attributeCombo->getText(), "All attributes");
     EXPECT_TRUE (b.attributeCombo->isVisible());
     EXPECT_EQ (b.getTimerInterval(), 5000);
+
+    // The filter panel ended the search: the field and the reset button go.
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->searchString = {};
+    }
+    processor->searchNeedsRefresh = true;
+    b.timerCallback();
+    EXPECT_FALSE (processor->searchNeedsRefresh);
+    EXPECT_EQ (b.searchEditor.getText(), "");
+    EXPECT_FALSE (b.resetButton.isVisible());
+    EXPECT_FALSE (b.resetButton.isEnabled());
+}
+
+TEST_F (SearchBarTest, ASearchRunSupersedesAnEarlierResetRequest)
+{
+    auto& b = makeBar();
+
+    // A tick ended the search and asked the bar to reset; a new search runs before the bar's
+    // timer came, and an attribute became searchable meanwhile.
+    processor->fromSearch = false;
+    processor->searchNeedsRefresh = true;
+    processor->attributeRows.add (new juce::StringArray (texts ({ "att_Key", "Key", "combo", "", "0", "0", "1", "1" })));
+    typeAndReturn ("hats");
+    EXPECT_FALSE (processor->searchNeedsRefresh);
+    EXPECT_EQ (b.attributeCombo->getNumItems(), 4);
+    EXPECT_EQ (b.attributeCombo->getText(), "All attributes");
+
+    // The filter panel rebuilds; then the bar's timer: the search in force stays on screen.
+    clearFlags();
+    b.timerCallback();
+    EXPECT_EQ (stored(), "hats");
+    EXPECT_TRUE (processor->fromSearch);
+    EXPECT_EQ (b.searchEditor.getText(), "hats");
+    EXPECT_TRUE (b.resetButton.isVisible());
+    EXPECT_TRUE (b.resetButton.isEnabled());
 }
 
 TEST_F (SearchBarTest, KeepsThirtySeventySplitAtAnyWidth)
