@@ -30,6 +30,8 @@ namespace
     // Points of the default 1100 x 700 window: the left panel 226 wide, the table from x 236 and
     // y 32 with a header 18 high and columns 100 wide, the bar below the table at y 519.
     constexpr int filtersTabX = 103, tabY = 17;
+    // The opening arrow of the first folder the browser lists under "/".
+    constexpr int firstFolderArrowX = 10, firstFolderY = 76;
     constexpr int panelBarX = 233;
     constexpr int tableX = 500, tableY = 300;
     constexpr int firstColumnEdgeX = 335, headerY = 41;
@@ -223,6 +225,8 @@ TEST (HostWindowState, TheChunkHoldsWhatTheOpenWindowShowsAndTheClosedOneKeeps)
     };
 
     const std::vector<Change> changes {
+        { "a folder opened in the browser", { "filebrowser", "alldiscstates" },
+          [&] { window.click (firstFolderArrowX, firstFolderY); } },
         { "the FILTERS tab", { "selectedtab" }, [&] { window.click (filtersTabX, tabY); } },
         { "the table scrolled down", { "verscroll" }, [&] { window.wheelDown (tableX, tableY, 6); } },
         { "the left panel widened", { "leftSizeBar", "leftSizeBar2" }, [&] { window.drag (panelBarX, 400, 60, 0); } },
