@@ -23,7 +23,7 @@ bool SablecordAudioProcessor::createDatabaseTables()
     switch (checkDatabase())
     {
         case 11:
-            Alerts::showAsync ("Error while creating Database", "Go to Setting->Database Folder->Create New");
+            Alerts::showAsync (*this, "Error while creating Database", "Go to Setting->Database Folder->Create New");
             databaseReady = false;
             break;
         case 1:

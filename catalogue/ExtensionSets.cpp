@@ -55,7 +55,7 @@ bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const j
 
     if (list.isEmpty() || list == refusedList)
     {
-        Alerts::showAsync ("Incorrect extensions array", {});
+        Alerts::showAsync (*this, "Incorrect extensions array", {});
         return false;
     }
 
@@ -63,7 +63,7 @@ bool SablecordAudioProcessor::addExtensionSet (const juce::String& name, const j
 
     if (! db.execute ("INSERT INTO exteTable (name,ext_array,type,enabled) VALUES (?, ?, 'user', '1')", { cleanName, list }))
     {
-        Alerts::showAsync ("Error adding extension", {});
+        Alerts::showAsync (*this, "Error adding extension", {});
         return false;
     }
 
@@ -140,7 +140,7 @@ bool SablecordAudioProcessor::changeExtensionSet (const juce::String& code, cons
 
     if (! storeExtensionSetChange (currentDatabasePath(), code, setId, newValue, oldName))
     {
-        Alerts::showAsync ("Extension changing error", {});
+        Alerts::showAsync (*this, "Extension changing error", {});
         return false;
     }
 
@@ -157,7 +157,7 @@ bool SablecordAudioProcessor::deleteExtensionSet (const juce::String& setId, con
 
     if (! storeExtensionSetDeletion (currentDatabasePath(), setId, setName))
     {
-        Alerts::showAsync ("Error", "Error Deleting Extension");
+        Alerts::showAsync (*this, "Error", "Error Deleting Extension");
         return false;
     }
 

@@ -20,7 +20,7 @@ bool SablecordAudioProcessor::addFavorite (const juce::String& folder)
     if (db.execute ("INSERT INTO favoritesTable (path) VALUES (?)", { folder }))
         return true;
 
-    Alerts::showAsync ("Error adding to favorites", {});
+    Alerts::showAsync (*this, "Error adding to favorites", {});
     return false;
 }
 

@@ -113,7 +113,7 @@ void SablecordAudioProcessor::reportUnstoredChange()
     filtersNeedRefresh = true;
     tableNeedsRefresh = true;
 
-    Alerts::showAsync ("Cannot store changes",
+    Alerts::showAsync (*this, "Cannot store changes",
                        "The catalogue database could not be written. The table is reloaded from it.");
 }
 

@@ -83,7 +83,7 @@ juce::String SablecordAudioProcessor::addAttribute (const juce::String& name, in
 
     if (! stored)
     {
-        Alerts::showAsync ("Error adding attribute", {});
+        Alerts::showAsync (*this, "Error adding attribute", {});
         return {};
     }
 
@@ -130,7 +130,7 @@ bool SablecordAudioProcessor::deleteAttribute (const juce::String& attId)
 {
     if (! dropAttribute (currentDatabasePath(), attId))
     {
-        Alerts::showAsync ("Error deleting attribute", {});
+        Alerts::showAsync (*this, "Error deleting attribute", {});
         return false;
     }
 

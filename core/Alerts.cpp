@@ -1,5 +1,5 @@
 #include "core/Alerts.h"
-#include "platform/Display.h"
+#include "core/PluginProcessor.h"
 
 namespace Alerts
 {
@@ -20,8 +20,8 @@ namespace Alerts
         watcher() = std::move (newWatcher);
     }
 
-    void showAsync (const juce::String& title, const juce::String& message, const juce::String& button,
-                    juce::Component* attachedTo)
+    void showAsync (SablecordAudioProcessor& owner, const juce::String& title, const juce::String& message,
+                    const juce::String& button)
     {
         Watcher watching;
 
@@ -33,9 +33,6 @@ namespace Alerts
         if (watching)
             watching (title, message);
 
-        if (! platform::canShowWindows())
-            return;
-
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, button, attachedTo);
+        owner.showNotice (title, message, button);
     }
 }

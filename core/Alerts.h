@@ -3,12 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+class SablecordAudioProcessor;
+
 namespace Alerts
 {
-    // The framework's alert without icon, shown without waiting; nothing when no window can be shown.
-    // Given a window (the editor), the alert is attached to it and goes with it.
-    void showAsync (const juce::String& title, const juce::String& message, const juce::String& button = {},
-                    juce::Component* attachedTo = nullptr);
+    // A notice for the user, without waiting: shown in the owner's editor through the message
+    // overlay, held until an editor is on screen (see SablecordAudioProcessor::showNotice).
+    void showAsync (SablecordAudioProcessor& owner, const juce::String& title, const juce::String& message,
+                    const juce::String& button = {});
 
     // Sees every alert raised, with or without a display, on the thread that raised it.
     // Tests watch alerts here; the plug-in itself sets none. An empty function stops watching.

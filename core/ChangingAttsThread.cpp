@@ -102,18 +102,18 @@ void ChangingAttsThread::finish()
         if (stored)
             processor->removeFilterSelectionGroup (firstArgument);
         else
-            Alerts::showAsync ("Error deleting attribute", {});
+            Alerts::showAsync (*processor, "Error deleting attribute", {});
     }
     else if (jobCode == "rnmExt")
     {
         if (stored)
             processor->followExtensionSetRename (secondArgument, splitRenameArgument (firstArgument).second);
         else if (failed)
-            Alerts::showAsync ("Extension changing error", {});
+            Alerts::showAsync (*processor, "Extension changing error", {});
     }
     else if (jobCode == "delExt")
     {
         if (failed)
-            Alerts::showAsync ("Error", "Error Deleting Extension");
+            Alerts::showAsync (*processor, "Error", "Error Deleting Extension");
     }
 }

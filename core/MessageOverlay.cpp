@@ -1,4 +1,5 @@
 #include "core/MessageOverlay.h"
+#include "core/PluginProcessor.h"
 
 namespace
 {
@@ -42,12 +43,17 @@ MessageClass::MessageClass (SablecordAudioProcessor* p, const juce::String& titl
 
     addAndMakeVisible (messageBoxArea);
 
-    // Buttons beyond the count keep an empty size, so they are never seen.
+    // Buttons beyond the count keep an empty size, so they are never seen. They show no focus,
+    // so a click leaves the keys where they were (Return must not press a hidden choice).
     for (auto* button : { &firstButton, &secondButton, &thirdButton })
     {
         messageBoxArea.addAndMakeVisible (button);
         button->addListener (this);
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
     }
+
+    focusBefore = juce::Component::getCurrentlyFocusedComponent();
 }
 
 MessageClass::~MessageClass()
@@ -123,7 +129,20 @@ void MessageClass::buttonClicked (juce::Button* button)
 {
     auto answer = button == &firstButton ? 1 : button == &secondButton ? 2 : 3;
 
+    juce::Component::SafePointer<MessageClass> self (this);
     exitModalState (answer);
+
+    if (self == nullptr)
+        return;
+
     setVisible (false);
     setEnabled (false);
+
+    // The keys go back to where they were before the box came (the table, a dialog's field).
+    if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
+        focusBefore->grabKeyboardFocus();
+
+    // Notices held while this box waited come next, after its caller has had the answer.
+    if (processor != nullptr)
+        processor->callOnMessageThread ([owner = processor] { owner->showHeldNotices(); });
 }

@@ -35,6 +35,8 @@ public:
     int messageLines = 1;
     int firstButtonWidth = 100, secondButtonWidth = 100, thirdButtonWidth = 100;
     SablecordAudioProcessor* processor;
+    // What had the keyboard focus when the box was made; it gets it back when the box is answered.
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageClass)

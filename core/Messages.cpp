@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "core/MessageOverlay.h"
 #include "platform/Reveal.h"
+#include "platform/Display.h"
 
 void SablecordAudioProcessor::showMessage (const juce::String& title, const juce::String& message,
                                            const juce::String& firstButton, const juce::String& secondButton,
@@ -12,6 +13,14 @@ void SablecordAudioProcessor::showMessage (const juce::String& title, const juce
 
     if (! lock.lockWasGained())
         return;
+
+    // A notice the user has not answered yet is shown again once this message is answered.
+    if (shownNotice.has_value() && messageBox != nullptr && messageBox.get() == noticeBox.getComponent()
+        && messageBox->isVisible())
+        heldNotices.push_front (*shownNotice);
+
+    shownNotice.reset();
+    noticeBox = nullptr;
 
     messageBox.reset();
     messageBox = std::make_unique<MessageClass> (this, title, message, firstButton, secondButton, thirdButton);
@@ -80,4 +89,51 @@ void SablecordAudioProcessor::showInFileManager (const juce::File& item)
 
     if (! platform::revealInFileManager (item, lateFailure))
         tell();
+}
+
+void SablecordAudioProcessor::showNotice (const juce::String& title, const juce::String& message,
+                                          const juce::String& button)
+{
+    // Nobody could read it.
+    if (! platform::canShowWindows())
+        return;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        callOnMessageThread ([this, title, message, button] { showNotice (title, message, button); });
+        return;
+    }
+
+    if (! databaseReady)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, button);
+        return;
+    }
+
+    heldNotices.push_back ({ title, message, button.isNotEmpty() ? button : juce::String ("OK") });
+    showHeldNotices();
+}
+
+bool SablecordAudioProcessor::hasHeldNotices() const
+{
+    return ! heldNotices.empty();
+}
+
+void SablecordAudioProcessor::showHeldNotices()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* editor = getActiveEditor();
+
+    // Only where the user sees it, and never over a message that waits for its answer.
+    if (heldNotices.empty() || editor == nullptr || ! editor->isShowing()
+        || (messageBox != nullptr && messageBox->isVisible()))
+        return;
+
+    const auto notice = heldNotices.front();
+    heldNotices.pop_front();
+
+    showMessage (notice.title, notice.message, notice.button);
+    shownNotice = notice;
+    noticeBox = messageBox.get();
 }

@@ -135,7 +135,7 @@ void SablecordAudioProcessor::showFontAlertOnce()
         return;
 
     fontAlertPending = false;
-    Alerts::showAsync ("Larkspindleton uses \"Arial Unicode MS\" font, to support wide range of symbols.\n\n"
+    Alerts::showAsync (*this, "Larkspindleton uses \"Arial Unicode MS\" font, to support wide range of symbols.\n\n"
                        "Please, install \"Arial Unicode MS\" font into your system!",
                        {}, "OK");
 }

@@ -10,8 +10,10 @@
 #include "catalogue/ValueIndex.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class myLookAndFeelClass;
@@ -242,6 +244,16 @@ public:
     // the helper programs have ended, a message naming the folder. Message thread.
     void showInFileManager (const juce::File& item);
 
+    // Notices (Alerts::showAsync), from any thread: shown in the editor's message overlay, one
+    // after another, each once an editor is on screen and no message there waits for its answer;
+    // held meanwhile. While no database is ready no editor can come, and the framework's alert
+    // window tells the user instead.
+    void showNotice (const juce::String& title, const juce::String& message, const juce::String& button);
+    // Shows the next held notice if it can be seen now (message thread; the editor asks when it
+    // is painted, a message box when it is answered).
+    void showHeldNotices();
+    bool hasHeldNotices() const; // message thread
+
     // Preview engine (core/PreviewEngine.cpp)
     void loadPreviewFile (const juce::File& file);
     void startPreviewThread();
@@ -393,6 +405,16 @@ public:
     std::unique_ptr<InfoThread> infoJob;
 
 private:
+    struct Notice
+    {
+        juce::String title, message, button;
+    };
+
+    // Message thread (or under the message-manager lock, as in showMessage).
+    std::deque<Notice> heldNotices;
+    std::optional<Notice> shownNotice; // the notice messageBox shows, until it is answered or replaced
+    juce::Component::SafePointer<MessageClass> noticeBox;
+
     // Cleared first thing in the destructor; work posted to the message thread checks it.
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

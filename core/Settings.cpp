@@ -98,7 +98,7 @@ bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPat
     {
         // A file that is no catalogue (wrong columns, or not SQLite at all) is refused.
         setDatabasePath (previousPath);
-        Alerts::showAsync ("Database, you trying to choose, is invalid!", {}, "OK");
+        Alerts::showAsync (*this, "Database, you trying to choose, is invalid!", {}, "OK");
         return true;
     }
 
@@ -142,7 +142,7 @@ bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
         databaseReady = previouslyReady;
 
         if (! created)
-            Alerts::showAsync ("Error while creating Database", "Go to Setting->Database Folder->Create New");
+            Alerts::showAsync (*this, "Error while creating Database", "Go to Setting->Database Folder->Create New");
 
         return false;
     }

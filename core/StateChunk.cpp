@@ -949,7 +949,7 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
                             restoredLoopStart, restoredLoopEnd, restoredSelection);
 
         if (otherDatabase)
-            Alerts::showAsync ("Larkspindleton Database file was changed,\n\n since this plugin was used last time",
+            Alerts::showAsync (*this, "Larkspindleton Database file was changed,\n\n since this plugin was used last time",
                                "from \n\n '" + restoredDatabasePath + "' \n\n to \n\n '" + currentDatabase + "'", "OK");
     };
 

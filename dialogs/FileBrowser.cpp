@@ -171,12 +171,7 @@ myFileTreeClass::~myFileTreeClass()
     stopTimer();
     changeWatch.stopTimer();
 
-    const auto treeSize = (int) layout.getItemCurrentAbsoluteSize (2);
-    const auto panelSize = (int) layout.getItemCurrentAbsoluteSize (0);
-
-    // Never laid out with the favourites (the panel was never shown): the defaults.
-    proc.favSizeBar = treeSize != 0 ? treeSize : 300;
-    proc.favSizeBar2 = treeSize != 0 ? panelSize : 300;
+    storeFavoritesSplit();
 
     // The scan may still be reading with a filter: the tree's folder lists, the list and the
     // scan stop before the filters go.
@@ -189,6 +184,17 @@ myFileTreeClass::~myFileTreeClass()
     favoritesPanel.reset();
     rootButtons.clear();
     draggedPaths.reset();
+}
+
+void myFileTreeClass::storeFavoritesSplit()
+{
+    auto& proc = *processor;
+    const auto treeSize = (int) layout.getItemCurrentAbsoluteSize (2);
+    const auto panelSize = (int) layout.getItemCurrentAbsoluteSize (0);
+
+    // Never laid out with the favourites (the panel was never shown): the defaults.
+    proc.favSizeBar = treeSize != 0 ? treeSize : 300;
+    proc.favSizeBar2 = treeSize != 0 ? panelSize : 300;
 }
 
 //==============================================================================
@@ -208,6 +214,9 @@ void myFileTreeClass::resized()
         const int top = FileBrowserRules::buttonHeight * (rows - 1);
         juce::Component* items[] = { favoritesPanel.get(), &resizerBar, &fileTree };
         layout.layOutComponents (items, 3, 0, top, w, h - top, true, true);
+
+        // The split the user dragged goes into the host's state at once.
+        storeFavoritesSplit();
     }
     else
     {

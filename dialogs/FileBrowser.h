@@ -52,6 +52,8 @@ public:
     void applyAudioFilter();
     void addSelectedFilesToDatabase();
     void saveOpennessState();
+    // The favourites panel's split into the processor, where the host's state calls read it.
+    void storeFavoritesSplit();
     void previewFile (const juce::File&);
     void setRootFolder (const juce::String& path);
     // Empties the tree (the list forgets its entries; the folder is read again when shown).

@@ -44,6 +44,12 @@ void VeiledDialogContainer::buttonClicked (juce::Button* button)
 
     setVisible (false);
     setEnabled (false);
+
+    // The keys go back to what had them before the dialog opened (the table, a dialog below).
+    if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
+        focusBefore->grabKeyboardFocus();
+
+    focusBefore = nullptr;
 }
 
 bool VeiledDialogContainer::keyPressed (const juce::KeyPress& key)
@@ -85,7 +91,12 @@ void VeiledDialogContainer::takeFocusWhenShown()
     // Whatever had the focus behind the veil (the table, the search field) loses it, so
     // its keys cannot act while the dialog is open.
     if (isShowing() && isEnabled() && ! hasKeyboardFocus (true))
+    {
+        if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && focused != this && ! isParentOf (focused))
+            focusBefore = focused;
+
         grabKeyboardFocus();
+    }
 }
 
 void VeiledDialogContainer::globalFocusChanged (juce::Component* focused)

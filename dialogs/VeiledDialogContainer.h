@@ -47,6 +47,8 @@ private:
     void globalFocusChanged (juce::Component* focused) override;
 
     juce::Component* innerWindow = nullptr;
+    // What had the keyboard focus when the dialog took it; it gets it back when the dialog closes.
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeiledDialogContainer)
 };

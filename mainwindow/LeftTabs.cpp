@@ -7,20 +7,27 @@
 myTabbedComponent::myTabbedComponent (SablecordAudioProcessor* p)
     : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop), processor (p)
 {
+    // Read first: adding the first tab makes it the current one, which is stored at once.
+    const int storedTab = processor->selectedTab.load();
+
     // With the outline of 1 the bar sits at the top edge and the content at y 26, borderless.
     setIndent (-1);
 
     addTab ("BROWSER", juce::Colours::transparentBlack, new myFileTreeClass (processor), true, 0);
     addTab ("FILTERS", juce::Colours::transparentBlack, new myFilterAttributesClass (processor), true, 1);
 
-    setCurrentTabIndex (tabToOpen (processor->selectedTab.load(), getNumTabs()));
+    setCurrentTabIndex (tabToOpen (storedTab, getNumTabs()));
+    processor->selectedTab = getCurrentTabIndex();
     setTabBarDepth (27);
     getTabbedButtonBar().setColour (juce::TabbedButtonBar::tabOutlineColourId, myLookAndFeelClass::lightgreyAt (0));
 }
 
-myTabbedComponent::~myTabbedComponent()
+myTabbedComponent::~myTabbedComponent() = default;
+
+void myTabbedComponent::currentTabChanged (int newIndex, const juce::String&)
 {
-    processor->selectedTab = getCurrentTabIndex();
+    // A host may save its project at any time, with the window open or hidden.
+    processor->selectedTab = newIndex;
 }
 
 int myTabbedComponent::tabToOpen (int storedIndex, int numTabs) noexcept

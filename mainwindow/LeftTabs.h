@@ -5,7 +5,7 @@
 class SablecordAudioProcessor;
 
 // The editor's left panel: the "BROWSER" and "FILTERS" tabs. It opens on the tab the
-// processor remembers and stores the current tab back when it goes.
+// processor remembers and stores the current tab back whenever it changes.
 class myTabbedComponent : public juce::TabbedComponent,
                           public juce::ChangeListener
 {
@@ -14,7 +14,7 @@ public:
     ~myTabbedComponent() override;
 
     void paint (juce::Graphics&) override;
-    void currentTabChanged (int, const juce::String&) override {}
+    void currentTabChanged (int newIndex, const juce::String&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
     // The tab to open for a stored index: one that does not exist opens the first tab.

@@ -120,6 +120,9 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
 
     restoreSavedSelection();
     scrollRestorePending = true;
+    // A host may save its project while the window is open or hidden: the scroll position is
+    // stored as it changes (once the saved one has been restored).
+    table.getVerticalScrollBar().addListener (this);
 }
 
 TableDemoComponent::~TableDemoComponent()
@@ -130,15 +133,8 @@ TableDemoComponent::~TableDemoComponent()
     if (keyboardToggle != nullptr)
         keyboardToggle->removeListener (this);
 
-    // The player's height as shown (it takes what the layout left over), so the stored sizes
-    // add up to the column and come back exactly.
-    auto* player = proc.thumbnailComp.get();
-    proc.midSizeBar2 = (int) columnLayout.getItemCurrentAbsoluteSize (1);
-    proc.midSizeBar = player != nullptr && player->getParentComponent() == this
-                          ? player->getHeight()
-                          : (int) columnLayout.getItemCurrentAbsoluteSize (3);
-    proc.rightSizeBar2 = (int) panelLayout.getItemCurrentAbsoluteSize (0);
-    proc.rightSizeBar = (int) panelLayout.getItemCurrentAbsoluteSize (2);
+    table.getVerticalScrollBar().removeListener (this);
+    storeLayoutSizes();
 
     const auto ids = storedIdsText (selectedCatalogueIds());
 
@@ -158,6 +154,27 @@ TableDemoComponent::~TableDemoComponent()
     table.getHeader().removeListener (this);
     table.removeKeyListener (this);
     table.setModel (nullptr);
+}
+
+void TableDemoComponent::scrollBarMoved (juce::ScrollBar*, double)
+{
+    if (! scrollRestorePending)
+        processor->verticalScroll = table.getVerticalPosition();
+}
+
+void TableDemoComponent::storeLayoutSizes()
+{
+    auto& proc = *processor;
+
+    // The player's height as shown (it takes what the layout left over), so the stored sizes
+    // add up to the column and come back exactly.
+    auto* player = proc.thumbnailComp.get();
+    proc.midSizeBar2 = (int) columnLayout.getItemCurrentAbsoluteSize (1);
+    proc.midSizeBar = player != nullptr && player->getParentComponent() == this
+                          ? player->getHeight()
+                          : (int) columnLayout.getItemCurrentAbsoluteSize (3);
+    proc.rightSizeBar2 = (int) panelLayout.getItemCurrentAbsoluteSize (0);
+    proc.rightSizeBar = (int) panelLayout.getItemCurrentAbsoluteSize (2);
 }
 
 void TableDemoComponent::listenToKeyboardToggle()
@@ -219,6 +236,11 @@ void TableDemoComponent::storeHeaderState()
 }
 
 void TableDemoComponent::tableColumnsChanged (juce::TableHeaderComponent*)
+{
+    storeHeaderState();
+}
+
+void TableDemoComponent::tableColumnsResized (juce::TableHeaderComponent*)
 {
     storeHeaderState();
 }
@@ -304,6 +326,9 @@ void TableDemoComponent::resized()
 
     if (attributePanel != nullptr)
         attributePanel->setBounds (0, 33, w - table.getWidth() - 5, h - 27);
+
+    // The sizes the user dragged go into the host's state at once.
+    storeLayoutSizes();
 
     // A drawable takes back its own bounds whenever its parents change: place it by transform.
     logoImage.setTransformToFit ({ (float) (w - 135), 0.0f, 120.0f, 25.0f },

@@ -28,7 +28,8 @@ class TableDemoComponent : public juce::Component,
                            public juce::Timer,
                            public juce::TableHeaderComponent::Listener,
                            public juce::KeyListener,
-                           public juce::ChangeListener
+                           public juce::ChangeListener,
+                           public juce::ScrollBar::Listener
 {
 public:
     class TagTableComponent;
@@ -46,11 +47,14 @@ public:
 
     // Header changes are stored in the processor as they happen.
     void tableColumnsChanged (juce::TableHeaderComponent*) override;
-    void tableColumnsResized (juce::TableHeaderComponent*) override {}
+    void tableColumnsResized (juce::TableHeaderComponent*) override;
     void tableSortOrderChanged (juce::TableHeaderComponent*) override;
     void tableColumnDraggingChanged (juce::TableHeaderComponent*, int columnIdNowBeingDragged) override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+
+    // The table's scroll position is stored as it changes.
+    void scrollBarMoved (juce::ScrollBar*, double) override;
 
     //==============================================================================
     // Drops and drags (MainPanelDrops.cpp).
@@ -182,6 +186,7 @@ private:
     bool selectionChangePosted = false;
 
     void storeHeaderState();
+    void storeLayoutSizes();
     void rebuildAttributePanel();
     void restoreSavedSelection();
     void selectKeptIds();

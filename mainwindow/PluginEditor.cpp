@@ -86,6 +86,7 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     resized();
     storesSize = true;
     storeSize();
+    storePanelWidths();
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -93,8 +94,7 @@ SablecordProcessorEditor::~SablecordProcessorEditor()
     delete processor->statusTooltip;
     processor->statusTooltip = nullptr;
 
-    processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
-    processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
+    storePanelWidths();
     storeSize();
 
     // No child may refer to the shared look while the window is torn down.
@@ -116,6 +116,7 @@ void SablecordProcessorEditor::paint (juce::Graphics& g)
 
     stretchOverlays();
     requestFontAlert();
+    requestHeldNotices();
 }
 
 void SablecordProcessorEditor::resized()
@@ -127,9 +128,12 @@ void SablecordProcessorEditor::resized()
 
     statusBar.setBounds (5, getHeight() - 23, getWidth() - 10, 18);
 
-    // A host may save its project from any thread: it finds the size there, not in this window.
+    // A host may save its project from any thread: it finds the sizes there, not in this window.
     if (storesSize)
+    {
         storeSize();
+        storePanelWidths();
+    }
 
     // Overlays follow the window at once, not only at the next paint.
     stretchOverlays();
@@ -175,6 +179,32 @@ void SablecordProcessorEditor::requestFontAlert()
         if (editor != nullptr && editor->isShowing())
             owner->showFontAlertOnce();
     });
+}
+
+void SablecordProcessorEditor::requestHeldNotices()
+{
+    // Painted means on screen: notices raised while no editor was shown come now.
+    if (noticesRequested || ! processor->hasHeldNotices())
+        return;
+
+    noticesRequested = true;
+    juce::Component::SafePointer<SablecordProcessorEditor> editor (this);
+    auto* owner = processor;
+
+    processor->callOnMessageThread ([editor, owner]
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->noticesRequested = false;
+        owner->showHeldNotices();
+    });
+}
+
+void SablecordProcessorEditor::storePanelWidths()
+{
+    processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
+    processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
 }
 
 void SablecordProcessorEditor::storeSize()

@@ -56,10 +56,13 @@ public:
 private:
     void stretchOverlays();
     void storeSize(); // into the processor, where the host's state calls read it
+    void storePanelWidths(); // likewise, the widths of the left and the main panel
     void requestFontAlert();
+    void requestHeldNotices();
 
     bool storesSize = false; // not while the constructor lays the window out
     bool fontAlertRequested = false;
+    bool noticesRequested = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordProcessorEditor)
 };

@@ -133,8 +133,7 @@ void settingsPopUpClass::scanLibraryFolder()
 
     if (! LibraryScan::isUsableFolder (proc->libraryFolder))
     {
-        Alerts::showAsync ("Please, specify Library Folder", "Settings->Preferences->Library folder", "OK",
-                           proc->getActiveEditor());
+        Alerts::showAsync (*proc, "Please, specify Library Folder", "Settings->Preferences->Library folder", "OK");
         return;
     }
 

@@ -9,7 +9,6 @@
 #include "host/HostWindows.h"
 
 #include <X11/Xlib.h>
-#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <cstdio>
@@ -85,21 +84,6 @@ namespace
 
         pid_t pid = 0;
     };
-
-    bool fontInstalled (const char* family)
-    {
-        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
-        auto* fonts = FcFontList (nullptr, pattern, properties);
-        const bool found = fonts != nullptr && fonts->nfont > 0;
-
-        if (fonts != nullptr)
-            FcFontSetDestroy (fonts);
-
-        FcObjectSetDestroy (properties);
-        FcPatternDestroy (pattern);
-        return found;
-    }
 
     int shownWindows()
     {
@@ -186,7 +170,6 @@ namespace
 
         testhost::HostSettings settings;
         settings.useFreshCatalogue();
-        const bool alertExpected = ! fontInstalled ("Arial Unicode MS");
 
         {
             VstHost host;
@@ -203,15 +186,11 @@ namespace
                 check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
                 idleFor (1000ms);
 
-                const int expected = alertExpected && round == 0 ? 1 : 0;
-                check (testhost::countShownWindows (display, fontAlert) == expected,
-                       round == 0 ? "the font alert at the first opening" : "no font alert at the second opening");
-
-                // Like a user: the alert is closed before the editor.
-                testhost::closeWindows (display, fontAlert);
-                idleFor (300ms);
-                check (testhost::countShownWindows (display, fontAlert) == 0, "the alert closes");
+                // The font notice (when the font is missing) is shown inside the editor.
+                check (testhost::countShownWindows (display, fontAlert) == 0, "no alert window of its own");
+                check (testhost::countShownWindows (display, "") == 1, "no window besides the host's");
                 host.dispatch (effEditClose);
+                idleFor (300ms);
             }
 
             XDestroyWindow (display, parent);
@@ -351,7 +330,7 @@ TEST (BareXServer, AScanBuildsNoWindowAndTheHostSurvives)
     EXPECT_EXIT (scanLikeAPluginScanner(), ::testing::ExitedWithCode (0), "");
 }
 
-TEST (BareXServer, TheFontAlertAppearsOnceWhenTheHostDrivesTheEditor)
+TEST (BareXServer, TheFontNoticeOpensNoWindowWhenTheHostDrivesTheEditor)
 {
     FreshXServer server;
 

@@ -64,23 +64,6 @@ namespace
         }
     };
 
-    // The framework defers closing an editor while a modal window is up, and a host that then
-    // deletes the plug-in has the editor torn down while the framework's message thread already
-    // runs again. A host's user closes the alerts first.
-    void closeAlerts (VstHost& host, Display* display)
-    {
-        for (int i = 0; i < 100 && testhost::countShownWindows (display, "Larkspindleton") > 0; ++i)
-        {
-
-            testhost::closeWindows (display, "Larkspindleton");
-            host.dispatch (effEditIdle);
-            std::this_thread::sleep_for (10ms);
-        }
-
-        for (int i = 0; i < 5; ++i)
-            host.dispatch (effEditIdle);
-    }
-
     // The host's thread that owns the windows idles the plug-in under the instance lock while
     // another thread saves and restores; gives up (and fails) if the two wait for each other.
     void saveAndRestoreWhileIdling (bool withEditor)
@@ -184,10 +167,9 @@ namespace
         last.expectIn (host.getChunk(), "after the message thread caught up");
         EXPECT_EQ (testhost::attributeOf (host.getChunk(), "statedatabasepath"), catalogue.string());
 
-        // Alerts came through the message thread; the host's user closes them, and the font
-        // alert too, before the editor (see closeAlerts).
-        EXPECT_GE (testhost::countShownWindows (display, databaseAlert), 1);
-        closeAlerts (host, display);
+        // The notices of the restores (another catalogue) are shown inside the editor or held
+        // for it: never a window of their own that the host's window could hide.
+        EXPECT_EQ (testhost::countShownWindows (display, databaseAlert), 0);
         EXPECT_EQ (testhost::countShownWindows (display, "Larkspindleton"), 0);
 
         if (withEditor)

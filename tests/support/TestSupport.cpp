@@ -63,7 +63,11 @@ namespace testsupport
 
     std::unique_ptr<SablecordAudioProcessor> ReadyCatalogue::makeProcessor() const
     {
-        return std::make_unique<SablecordAudioProcessor>();
+        auto processor = std::make_unique<SablecordAudioProcessor>();
+        // The notice about a missing font would cover every window test's editor; the tests of
+        // notices ask for it themselves.
+        processor->fontAlertPending = false;
+        return processor;
     }
 
     bool createCatalogue (const juce::File& file)

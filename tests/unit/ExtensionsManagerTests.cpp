@@ -417,8 +417,8 @@ TEST_F (ExtensionsManager, TheAddDialogAddsOrRefusesWhatWasTyped)
         { "Synth", "syn,AIF", 1, "Not added! Some extensions already exist" },
         // Both refusals in one title.
         { "drums", "kit", 1, "Not added! Name \"drums\" already exists\n\nNot added! Some extensions already exist" },
-        // Passes the window's checks; the catalogue refuses it with its own alert.
-        { "Synth", " , ", 1, "" },
+        // Passes the window's checks; the catalogue refuses it with its own notice.
+        { "Synth", " , ", 1, "Incorrect extensions array" },
     };
 
     for (auto& c : refused)

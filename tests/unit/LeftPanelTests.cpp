@@ -80,7 +80,7 @@ namespace
     }
 }
 
-TEST_F (LeftTabsTest, OpensOnTheStoredTabAndStoresTheCurrentOneOnClosing)
+TEST_F (LeftTabsTest, OpensOnTheStoredTabAndStoresTheCurrentOneAtOnce)
 {
     {
         auto editor = open();
@@ -97,8 +97,9 @@ TEST_F (LeftTabsTest, OpensOnTheStoredTabAndStoresTheCurrentOneOnClosing)
         EXPECT_EQ (tabs.getCurrentContentComponent()->getBounds(), juce::Rectangle<int> (0, 26, w, h - 26));
         EXPECT_EQ (tabs.getTabbedButtonBar().findColour (juce::TabbedButtonBar::tabOutlineColourId).getARGB(), 0x00d3d3d3u);
 
+        // Stored at once: a host may save its project with the window open.
         tabs.setCurrentTabIndex (1);
-        EXPECT_EQ (processor->selectedTab.load(), 0);   // only closing stores the tab
+        EXPECT_EQ (processor->selectedTab.load(), 1);
     }
 
     EXPECT_EQ (processor->selectedTab.load(), 1);

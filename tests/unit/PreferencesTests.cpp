@@ -181,7 +181,12 @@ TEST_F (Preferences, ChoosingADatabaseResetsTheViewsAndAsksToReopen)
     EXPECT_EQ (chooser.asked[0].startFolder, platform::documentsFolder());
     EXPECT_EQ (alerts, texts ({ "Database, you trying to choose, is invalid!" }));
     EXPECT_EQ (processor->databasePath, catalogue.databaseFile().getFullPathName());
-    EXPECT_EQ (processor->messageBox, nullptr);
+
+    // The refusal is told inside the window; the user closes it.
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "Database, you trying to choose, is invalid!");
+    EXPECT_TRUE (processor->messageBox->isShowing());
+    processor->messageBox->firstButton.triggerClick();
 
     // A filter value ticked before the change.
     {
