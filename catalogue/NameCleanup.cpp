@@ -22,17 +22,29 @@ juce::String SablecordAudioProcessor::sanitizeFileName (const juce::String& text
 
 juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String& text)
 {
-    // Separators the user may type (dots, blanks, semicolons) vanish without becoming commas.
-    auto list = text.trim().retainCharacters (",QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm1234567890");
+    // Letters and digits, runs of commas as one comma between them, none at either end; other
+    // separators the user may type (dots, blanks, semicolons) vanish without becoming commas.
+    // One pass: a pasted list may hold a great many extensions.
+    juce::MemoryOutputStream list;
+    bool commaPending = false;
 
-    while (list.endsWithChar (','))
-        list = list.dropLastCharacters (1);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
 
-    while (list.contains (",,"))
-        list = list.replace (",,", ",");
+        if (c == ',')
+        {
+            commaPending = list.getDataSize() > 0;
+        }
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        {
+            if (commaPending)
+                list << ',';
 
-    while (list.startsWithChar (','))
-        list = list.substring (1);
+            commaPending = false;
+            list << (char) c;
+        }
+    }
 
-    return list;
+    return list.toUTF8();
 }
