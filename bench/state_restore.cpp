@@ -9,8 +9,8 @@
 // a selection of a million ids (restore and the main panel's split of the stored text), a table
 // layout holding a million entities (restore and the layout the header is given), a comment of
 // one word of 1 MB shown in the attribute panel's comments editor (floor: measuring its glyphs
-// once), and an extension set of 200,000 extensions (clean-up, the audio wildcard and the file
-// browser's filter built from it).
+// once), and an extension set of 200,000 extensions (clean-up of the typed list and the audio
+// wildcard; then, for scale, the framework's file filter the browser builds from it).
 //
 // Usage: bench_state_restore [frameworkParser=1]
 // With the argument 1 it also times the framework's XML parser on the 1 and 4 MB texts, for scale.
@@ -276,16 +276,21 @@ namespace
 
             const auto text = typed.toString();
             TextRows sets;
+            juce::String wildcard;
             const auto built = best (3, [&]
             {
                 sets.clear();
                 const juce::String set[] = { "2", "Many", SablecordAudioProcessor::normaliseExtensionList (text), "user", "1" };
                 sets.add (new juce::StringArray (set, 5));
-                juce::WildcardFileFilter filter (SablecordAudioProcessor::wildcardOf (sets, true), "*", "audio filter");
+                wildcard = SablecordAudioProcessor::wildcardOf (sets, true);
             });
 
+            const auto filtered = best (3, [&] { juce::WildcardFileFilter filter (wildcard, "*", "audio filter"); });
+
             juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            report ((juce::String (times * 200) + ",000 extensions in a set").toRawUTF8(), built, bytePass (bytes, 12));
+            const auto floor = bytePass (bytes, 12);
+            report ((juce::String (times * 200) + ",000 extensions: list and wildcard").toRawUTF8(), built, floor);
+            report ("  then the file browser's filter of it", filtered, floor);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include <string>
+
 namespace
 {
     constexpr int maxNameLength = 64;
@@ -25,26 +27,27 @@ juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String
     // Letters and digits, runs of commas as one comma between them, none at either end; other
     // separators the user may type (dots, blanks, semicolons) vanish without becoming commas.
     // One pass: a pasted list may hold a great many extensions.
-    juce::MemoryOutputStream list;
+    // Every kept character is ASCII, and the bytes of other UTF-8 characters never are.
+    std::string list;
     bool commaPending = false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = *p;
 
         if (c == ',')
         {
-            commaPending = list.getDataSize() > 0;
+            commaPending = ! list.empty();
         }
         else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         {
             if (commaPending)
-                list << ',';
+                list += ',';
 
             commaPending = false;
-            list << (char) c;
+            list += c;
         }
     }
 
-    return list.toUTF8();
+    return juce::String (list);
 }

@@ -221,6 +221,7 @@ juce::StringArray TableDemoComponent::storedIds (const juce::String& text, juce:
     juce::StringArray ids;
     const auto* start = text.toRawUTF8();
     const auto* const end = start + text.getNumBytesAsUTF8();
+    ids.ensureStorageAllocated ((int) std::count (start, end, ','));
 
     // "," is one byte in UTF-8 and never part of another character's bytes.
     while (auto* comma = static_cast<const char*> (std::memchr (start, ',', (size_t) (end - start))))
