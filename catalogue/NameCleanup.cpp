@@ -26,8 +26,8 @@ juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String
 {
     // Letters and digits, runs of commas as one comma between them, none at either end; other
     // separators the user may type (dots, blanks, semicolons) vanish without becoming commas.
-    // One pass: a pasted list may hold a great many extensions.
-    // Every kept character is ASCII, and the bytes of other UTF-8 characters never are.
+    // One pass over the UTF-8 bytes (a pasted list may hold a great many extensions): every
+    // kept character is ASCII, and no byte of another character is.
     std::string list;
     bool commaPending = false;
 

@@ -3,8 +3,8 @@
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/MainTableHeader.h"
-#include "mainwindow/TableLayout.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "mainwindow/TableLayout.h"
 
 #include "BinaryData.h"
 

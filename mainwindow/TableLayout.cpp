@@ -2,6 +2,8 @@
 #include "core/StateChunk.h"
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
