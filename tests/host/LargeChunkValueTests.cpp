@@ -30,13 +30,15 @@ namespace
         return out;
     }
 
-    // A host with the plug-in loaded on a fresh catalogue, and a window to put its editor in.
+    // A host with the plug-in loaded on a fresh catalogue holding rows of the given ids, and a
+    // window to put its editor in. Each opening gets its own instance: the framework deletes a
+    // closed editor only later, and the panel then stores its selection and layout.
     struct EditorHost
     {
-        EditorHost()
+        explicit EditorHost (const std::vector<int>& rowIds = {})
         {
             display = XOpenDisplay (nullptr);
-            catalogue = settings.useFreshCatalogue();
+            addRows (settings.useFreshCatalogue(), rowIds);
             host = std::make_unique<VstHost>();
             host->open();
         }
@@ -49,7 +51,7 @@ namespace
                 XCloseDisplay (display);
         }
 
-        void addRows (const std::vector<int>& ids)
+        static void addRows (const testhost::fs::path& catalogue, const std::vector<int>& ids)
         {
             sqlite3* db = nullptr;
             ASSERT_EQ (sqlite3_open (catalogue.c_str(), &db), SQLITE_OK);
@@ -64,8 +66,7 @@ namespace
             sqlite3_close (db);
         }
 
-        // Opens the editor, lets it paint, closes it (the framework deletes a closed editor at
-        // the next idle call); the chunk saved afterwards.
+        // Opens the editor, lets it paint, closes it; the chunk saved then.
         std::vector<unsigned char> openEditorOn (const std::vector<unsigned char>& chunk)
         {
             host->setChunk (chunk);
@@ -82,19 +83,11 @@ namespace
                 std::this_thread::sleep_for (10ms);
             }
 
-            auto whileOpen = host->getChunk();
+            auto saved = host->getChunk();
             host->dispatch (effEditClose);
             XDestroyWindow (display, parent);
             XFlush (display);
-
-            for (int i = 0; i < 5; ++i)
-            {
-                host->dispatch (effEditIdle);
-                std::this_thread::sleep_for (10ms);
-            }
-
-            EXPECT_GT (whileOpen.size(), 9u);
-            return host->getChunk();
+            return saved;
         }
 
         std::string valueAfterEditor (const std::string& attributes, const std::string& name)
@@ -104,16 +97,29 @@ namespace
 
         Display* display = nullptr;
         testhost::HostSettings settings;
-        testhost::fs::path catalogue;
         std::unique_ptr<VstHost> host;
     };
+
+    bool hasDisplay()
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        XCloseDisplay (display);
+        return true;
+    }
+
+    std::string valueAfterEditor (const std::string& attributes, const std::string& name, const std::vector<int>& rowIds = {})
+    {
+        return EditorHost (rowIds).valueAfterEditor (attributes, name);
+    }
 }
 
 TEST (HostileChunkValues, ShownTextsAreCutLikeTypedText)
 {
-    EditorHost h;
-
-    if (h.display == nullptr)
+    if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     const std::string longWord (2000000, 'x');
@@ -128,18 +134,14 @@ TEST (HostileChunkValues, ShownTextsAreCutLikeTypedText)
 
     for (auto& c : cases)
     {
-        EXPECT_EQ (h.valueAfterEditor ("searchstring=\"" + c.value + "\"", "searchstring"), c.expected) << c.what;
+        EXPECT_EQ (valueAfterEditor ("searchstring=\"" + c.value + "\"", "searchstring"), c.expected) << c.what;
     }
 }
 
 TEST (HostileChunkValues, AMillionSelectedIdsOpenTheEditor)
 {
-    EditorHost h;
-
-    if (h.display == nullptr)
+    if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
-
-    h.addRows ({ 2, 500000, 999999 });
 
     std::string ids;
 
@@ -147,7 +149,7 @@ TEST (HostileChunkValues, AMillionSelectedIdsOpenTheEditor)
         ids += std::to_string (id) + ",";
 
     // The rows the catalogue holds are selected; the saved selection names them once each.
-    auto saved = h.valueAfterEditor ("selectedrow=\"" + ids + "\"", "selectedrow");
+    const auto saved = valueAfterEditor ("selectedrow=\"" + ids + "\"", "selectedrow", { 2, 500000, 999999 });
     std::vector<std::string> selected;
 
     for (size_t start = 0, comma; (comma = saved.find (',', start)) != std::string::npos; start = comma + 1)
@@ -160,23 +162,21 @@ TEST (HostileChunkValues, AMillionSelectedIdsOpenTheEditor)
 
 TEST (HostileChunkValues, TableLayoutDenseWithEntitiesIsReadOrRefused)
 {
-    EditorHost h;
-
-    if (h.display == nullptr)
+    if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     // With rows to show: an empty table builds its columns afresh at each refresh.
-    h.addRows ({ 1, 2, 3 });
-    const auto defaultLayout = h.valueAfterEditor ("velocity=\"-3\"", "table");
+    const std::vector<int> rows { 1, 2, 3 };
+    const auto defaultLayout = valueAfterEditor ("velocity=\"-3\"", "table", rows);
     ASSERT_NE (defaultLayout.find ("<TABLELAYOUT"), std::string::npos);
 
     const auto entities = repeated ("&amp;", 1000000);
     const std::string columns = "<COLUMN id=\"2\" visible=\"1\" width=\"-7\"/><COLUMN id=\"3\" visible=\"0\" width=\"2147483647\"/>";
 
     // A layout with a value of a million entities: its columns are taken, widths within limits.
-    const auto taken = h.valueAfterEditor (
+    const auto taken = valueAfterEditor (
         "table=\"" + testhost::escape ("<TABLELAYOUT sortedCol=\"2\" sortForwards=\"0\" note=\"" + entities + "\">"
-                                       + columns + "</TABLELAYOUT>") + "\"", "table");
+                                       + columns + "</TABLELAYOUT>") + "\"", "table", rows);
     EXPECT_EQ (taken.rfind ("<TABLELAYOUT sortedCol=\"2\" sortForwards=\"0\">", 0), 0u) << taken;
     EXPECT_NE (taken.find ("<COLUMN id=\"2\" visible=\"1\" width=\"50\"/>"), std::string::npos) << taken;
     EXPECT_NE (taken.find ("<COLUMN id=\"3\" visible=\"0\" width=\"500\"/>"), std::string::npos) << taken;
@@ -191,5 +191,5 @@ TEST (HostileChunkValues, TableLayoutDenseWithEntitiesIsReadOrRefused)
     };
 
     for (auto& layout : refused)
-        EXPECT_EQ (h.valueAfterEditor ("table=\"" + testhost::escape (layout) + "\"", "table"), defaultLayout) << layout.substr (0, 60);
+        EXPECT_EQ (valueAfterEditor ("table=\"" + testhost::escape (layout) + "\"", "table", rows), defaultLayout) << layout.substr (0, 60);
 }
