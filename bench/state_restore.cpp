@@ -5,12 +5,22 @@
 // figure, in the same run, the floor: one pass over the chunk's bytes. A restore that takes
 // linear time keeps the same ratio at every size.
 //
+// Then large and hostile values, each at a size and four times that size, beside its own floor:
+// a selection of a million ids (restore and the main panel's split of the stored text), a table
+// layout holding a million entities (restore and the layout the header is given), a comment of
+// one word of 1 MB shown in the attribute panel's comments editor (floor: measuring its glyphs
+// once), and an extension set of 200,000 extensions (clean-up of the typed list and the audio
+// wildcard; then, for scale, the framework's file filter the browser builds from it).
+//
 // Usage: bench_state_restore [frameworkParser=1]
 // With the argument 1 it also times the framework's XML parser on the 1 and 4 MB texts, for scale.
 
 #include "bench/BenchSupport.h"
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/PropertyLines.h"
+#include "mainwindow/TableLayout.h"
 
 #include <algorithm>
 #include <chrono>
@@ -137,6 +147,152 @@ namespace
 
         return fastest;
     }
+
+    juce::MemoryBlock chunkWithValue (const char* name, const juce::String& value)
+    {
+        juce::XmlElement state ("ALLSTATES");
+        state.setAttribute (name, value);
+        return StateChunk::wrap (state);
+    }
+
+    void report (const char* what, double seconds, double floor)
+    {
+        std::printf ("  %-44s %9.2f ms   floor %8.2f ms   ratio %5.1f\n", what, seconds * 1000.0, floor * 1000.0, seconds / floor);
+        std::fflush (stdout);
+    }
+
+    double bytePass (const juce::MemoryBlock& block, int runs)
+    {
+        volatile unsigned sink = 0;
+        return best (runs, [&] { sink = onePass (static_cast<const unsigned char*> (block.getData()), block.getSize()); });
+    }
+
+    void largeValues()
+    {
+        std::printf ("large values, each at 1x and 4x its size:\n");
+
+        for (const int times : { 1, 4 })
+        {
+            // Selected ids, as the main panel stores them.
+            juce::MemoryOutputStream ids;
+
+            for (int id = 1; id <= 1000000 * times; ++id)
+                ids << id << ",";
+
+            SablecordAudioProcessor p;
+            const auto chunk = chunkWithValue ("selectedrow", ids.toString());
+            const auto restore = best (3, [&]
+            {
+                p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+                juce::String stored, rest;
+                {
+                    const juce::ScopedLock sl (p.stateLock);
+                    stored = p.selectedRowIds;
+                }
+                TableDemoComponent::storedIds (stored, rest);
+            });
+
+            report ((juce::String (times) + ",000,000 selected ids").toRawUTF8(), restore, bytePass (chunk, 12));
+        }
+
+        for (const int times : { 1, 4 })
+        {
+            // A layout with one value of a million entities; the header gets the rest of it.
+            juce::MemoryOutputStream layout;
+            layout << "<TABLELAYOUT sortedCol=\"2\" sortForwards=\"1\" note=\"";
+
+            for (int i = 0; i < 1000000 * times; ++i)
+                layout << "&amp;";
+
+            layout << "\">";
+
+            for (int c = 1; c <= 12; ++c)
+                layout << "<COLUMN id=\"" << c << "\" visible=\"1\" width=\"" << 60 + c << "\"/>";
+
+            layout << "</TABLELAYOUT>";
+
+            SablecordAudioProcessor p;
+            juce::TableHeaderComponent header;
+
+            for (int c = 1; c <= 12; ++c)
+                header.addColumn ("Column " + juce::String (c), c, 100, 50, 500);
+
+            const auto chunk = chunkWithValue ("table", layout.toString());
+            const auto restore = best (3, [&]
+            {
+                p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+                juce::String stored;
+                {
+                    const juce::ScopedLock sl (p.stateLock);
+                    stored = p.tableHeaderState;
+                }
+
+                if (const auto cleaned = TableLayout::cleaned (stored, 50, 500))
+                    header.restoreFromString (*cleaned);
+            });
+
+            if (header.getColumnWidth (12) != 72)
+                std::fprintf (stderr, "the layout was not restored\n");
+
+            report ((juce::String (times) + ",000,000 entities in the table layout").toRawUTF8(), restore, bytePass (chunk, 12));
+        }
+
+        for (const int times : { 1, 4 })
+        {
+            // One word of 1 MB: the comments editor lays it out over its lines and paints.
+            const auto word = juce::String::repeatedString ("0123456789abcdef", 65536 * times);
+            juce::Image image (juce::Image::ARGB, 220, 300, true);
+
+            const auto shown = best (3, [&]
+            {
+                juce::TextEditor editor;
+                juce::Label caption;
+                PropertyLines::styleComments (editor, caption, word);
+                editor.setSize (220, 300);
+                juce::Graphics g (image);
+                editor.paintEntireComponent (g, false);
+            });
+
+            juce::TextEditor plain;
+            juce::Label plainCaption;
+            PropertyLines::styleComments (plain, plainCaption, {});
+            const auto font = plain.getFont();
+            const auto floor = best (3, [&]
+            {
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (font, word, 0.0f, 0.0f);
+            });
+
+            report ((juce::String (times) + " MB comment without blanks, shown").toRawUTF8(), shown, floor);
+        }
+
+        for (const int times : { 1, 4 })
+        {
+            // A pasted list of extensions, its set's wildcard and the browser's filter of it.
+            juce::MemoryOutputStream typed;
+
+            for (int i = 0; i < 200000 * times; ++i)
+                typed << "x" << i << (i % 3 == 0 ? ",, " : ",");
+
+            const auto text = typed.toString();
+            TextRows sets;
+            juce::String wildcard;
+            const auto built = best (3, [&]
+            {
+                sets.clear();
+                const juce::String set[] = { "2", "Many", SablecordAudioProcessor::normaliseExtensionList (text), "user", "1" };
+                sets.add (new juce::StringArray (set, 5));
+                wildcard = SablecordAudioProcessor::wildcardOf (sets, true);
+            });
+
+            const auto filtered = best (3, [&] { juce::WildcardFileFilter filter (wildcard, "*", "audio filter"); });
+
+            juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            const auto floor = bytePass (bytes, 12);
+            report ((juce::String (times * 200) + ",000 extensions: list and wildcard").toRawUTF8(), built, floor);
+            report ("  then the file browser's filter of it", filtered, floor);
+        }
+    }
 }
 
 int main (int argc, char** argv)
@@ -205,6 +361,8 @@ int main (int argc, char** argv)
             std::printf ("%5.1f MB of &amp; in one value: restore %8.2f ms   floor %6.2f ms   ratio %.1f\n",
                          (double) size / (1 << 20), restore * 1000.0, floor * 1000.0, restore / floor);
         }
+
+        largeValues();
 
         // A realistic restore gives back the written state.
         const auto last = chunkOfAbout (writer, 1 << 20);

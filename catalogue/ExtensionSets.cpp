@@ -2,6 +2,8 @@
 #include "catalogue/SqlDatabase.h"
 #include "core/Alerts.h"
 
+#include <cstring>
+
 namespace
 {
     // The seed set "Audio" keeps its name and cannot be deleted.
@@ -18,7 +20,9 @@ namespace
 
 juce::String SablecordAudioProcessor::wildcardOf (const TextRows& sets, bool enabledOnly, int skippedIndex)
 {
-    juce::String pattern;
+    // "*." before each listed extension, ";" between them, written in one pass over each list.
+    juce::MemoryOutputStream pattern;
+    bool first = true;
 
     for (int i = 0; i < sets.size(); ++i)
     {
@@ -27,10 +31,27 @@ juce::String SablecordAudioProcessor::wildcardOf (const TextRows& sets, bool ena
         if (i == skippedIndex || (enabledOnly && set[4] != "1"))
             continue;
 
-        pattern << "*." << set[2].replace (",", ";*.") << ";";
+        if (! first)
+            pattern << ";";
+
+        first = false;
+        pattern << "*.";
+
+        const auto& list = set[2];
+        const auto* start = list.toRawUTF8();
+        const auto* const end = start + list.getNumBytesAsUTF8();
+
+        while (auto* comma = static_cast<const char*> (std::memchr (start, ',', (size_t) (end - start))))
+        {
+            pattern.write (start, (size_t) (comma - start));
+            pattern << ";*.";
+            start = comma + 1;
+        }
+
+        pattern.write (start, (size_t) (end - start));
     }
 
-    return pattern.dropLastCharacters (1);
+    return pattern.toUTF8();
 }
 
 juce::String SablecordAudioProcessor::buildEnabledWildcard()

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include <string>
+
 namespace
 {
     constexpr int maxNameLength = 64;
@@ -22,23 +24,30 @@ juce::String SablecordAudioProcessor::sanitizeFileName (const juce::String& text
 
 juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String& text)
 {
-    // Semicolons and blanks part extensions as commas do; dots and other marks just vanish.
-    juce::String separated;
-    separated.preallocateBytes (text.getNumBytesAsUTF8());
+    // Letters and digits, runs of separators as one comma between them, none at either end:
+    // semicolons and blanks part extensions as commas do; dots and other marks just vanish.
+    // One pass over the UTF-8 bytes (a pasted list may hold a great many extensions): every
+    // kept character is ASCII, and no byte of another character is.
+    std::string list;
+    bool commaPending = false;
 
-    for (auto c : text)
-        separated += (c == ';' || juce::CharacterFunctions::isWhitespace (c)) ? juce::juce_wchar (',') : c;
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = *p;
 
-    auto list = separated.retainCharacters (",QWERTYUIOPASDFGHJKLZXCVBNMqwertyuiopasdfghjklzxcvbnm1234567890");
+        if (c == ',' || c == ';' || c == ' ' || (c >= '\t' && c <= '\r'))
+        {
+            commaPending = ! list.empty();
+        }
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        {
+            if (commaPending)
+                list += ',';
 
-    while (list.endsWithChar (','))
-        list = list.dropLastCharacters (1);
+            commaPending = false;
+            list += c;
+        }
+    }
 
-    while (list.contains (",,"))
-        list = list.replace (",,", ",");
-
-    while (list.startsWithChar (','))
-        list = list.substring (1);
-
-    return list;
+    return juce::String (list);
 }

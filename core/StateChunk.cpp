@@ -679,6 +679,8 @@ namespace
     constexpr double longestSeconds = 1.0e9;
     // Beyond any screen; larger sizes overflow the layouts' sums.
     constexpr int largestBarSize = 100000;
+    // No file's path is longer (PATH_MAX); the alert shows no more of a restored one.
+    constexpr int longestPath = 4096;
 
     const std::vector<std::string_view>& restoredNames()
     {
@@ -841,7 +843,8 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
     const auto restoredLoopEnd = seconds ("loopend");
     const auto restoredSelection = flag ("isselected", false);
     const auto previewPath = x.get ("currentfileinthumb");
-    const auto previewDuration = x.get ("currentfileduration");
+    // Texts a component shows get the limit of typed text: a host's project may hold any length.
+    const auto previewDuration = SablecordAudioProcessor::sanitizeName (x.get ("currentfileduration"));
     const auto restoredDatabasePath = x.get ("statedatabasepath");
 
     // A deep or oversized document counts as one that does not parse.
@@ -885,7 +888,7 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
         fileBrowserOpenness = x.get ("filebrowser");
         propertyPanelOpenness = x.get ("propertypanel");
         selectedSearch = x.get ("selectedsearch", "All attributes");
-        searchString = x.get ("searchstring");
+        searchString = sanitizeName (x.get ("searchstring"));
         fromSearch = flag ("fromsearch", false);
         searchAllAttributes = flag ("searchcategory", false);
 
@@ -950,7 +953,8 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
 
         if (otherDatabase)
             Alerts::showAsync (*this, "Larkspindleton Database file was changed,\n\n since this plugin was used last time",
-                               "from \n\n '" + restoredDatabasePath + "' \n\n to \n\n '" + currentDatabase + "'", "OK");
+                               "from \n\n '" + restoredDatabasePath.substring (0, longestPath) + "' \n\n to \n\n '"
+                                   + currentDatabase + "'", "OK");
     };
 
     if (juce::MessageManager::existsAndIsCurrentThread())

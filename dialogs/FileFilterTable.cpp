@@ -1,5 +1,6 @@
 #include "dialogs/FileFilterTable.h"
 #include "catalogue/NewFileFacts.h"
+#include "catalogue/TextHash.h"
 #include "core/PluginProcessor.h"
 #include "dialogs/ExtensionsManager.h"
 #include "mainwindow/LookAndFeel.h"
@@ -235,14 +236,19 @@ juce::Component* FileFilterTableClass::refreshComponentForCell (int rowNumber, i
 //==============================================================================
 bool FileFilterTableClass::hasFilesWithRemovedExtensions (const juce::String& oldList, const juce::String& newList)
 {
-    const auto kept = juce::StringArray::fromTokens (newList, ",", {});
-    juce::StringArray removed;
+    // Looked up in sets: a list may hold a great many extensions.
+    TextSet kept;
+
+    for (auto& extension : juce::StringArray::fromTokens (newList, ",", {}))
+        kept.insert (extension.toLowerCase());
+
+    TextSet removed;
 
     for (auto& extension : juce::StringArray::fromTokens (oldList, ",", {}))
-        if (extension.isNotEmpty() && ! kept.contains (extension, true))
-            removed.add (extension);
+        if (extension.isNotEmpty() && kept.count (extension.toLowerCase()) == 0)
+            removed.insert (extension);
 
-    if (removed.isEmpty())
+    if (removed.empty())
         return false;
 
     for (auto* row : processor->allRows)
@@ -251,7 +257,7 @@ bool FileFilterTableClass::hasFilesWithRemovedExtensions (const juce::String& ol
         const auto extension = path.containsChar ('.') ? path.fromLastOccurrenceOf (".", false, false) : path;
 
         // Letter case counts: a file "kick.WAV" does not hold "wav" back.
-        if (removed.contains (extension, false))
+        if (removed.count (extension) > 0)
             return true;
     }
 
@@ -260,13 +266,14 @@ bool FileFilterTableClass::hasFilesWithRemovedExtensions (const juce::String& ol
 
 bool FileFilterTableClass::findExistingExtensions (const juce::String& list, int rowIndex)
 {
-    const auto extensions = juce::StringArray::fromTokens (SablecordAudioProcessor::normaliseExtensionList (list), ",", {});
-    const auto others = juce::StringArray::fromTokens (processor->buildWildcardExcept (rowIndex), ";", {});
+    TextSet others;
 
-    for (auto& extension : extensions)
-        for (auto& other : others)
-            if (other.fromFirstOccurrenceOf ("*.", false, false).equalsIgnoreCase (extension))
-                return true;
+    for (auto& other : juce::StringArray::fromTokens (processor->buildWildcardExcept (rowIndex), ";", {}))
+        others.insert (other.fromFirstOccurrenceOf ("*.", false, false).toLowerCase());
+
+    for (auto& extension : juce::StringArray::fromTokens (SablecordAudioProcessor::normaliseExtensionList (list), ",", {}))
+        if (others.count (extension.toLowerCase()) > 0)
+            return true;
 
     return false;
 }

@@ -1,10 +1,10 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/AttributePanel.h"
 #include "core/PluginProcessor.h"
-#include "core/StateChunk.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/MainTableHeader.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "mainwindow/TableLayout.h"
 
 #include "BinaryData.h"
 
@@ -222,10 +222,10 @@ void TableDemoComponent::updateColumns()
         saved = proc.tableHeaderState;
     }
 
-    // The text may come from a host's chunk: the framework's parser must never see a
-    // document type (a self-referring entity recurses until the stack runs out).
-    if (saved.isNotEmpty() && StateChunk::parseValue (saved, 2) != nullptr)
-        header.restoreFromString (saved);
+    // The text may come from a host's chunk: the header restores the layout written again from
+    // its numbers; a text that is no layout leaves the columns as they are.
+    if (const auto layout = TableLayout::cleaned (saved, columnMinimum, columnMaximum))
+        header.restoreFromString (*layout);
 }
 
 void TableDemoComponent::storeHeaderState()

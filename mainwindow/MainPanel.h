@@ -102,6 +102,9 @@ public:
     void paintCell (juce::Graphics&, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
     juce::String getCellTooltip (int rowNumber, int columnId) override;
     void cellClicked (int rowNumber, int columnId, const juce::MouseEvent&) override;
+    // The ids of a stored selection text: each one that a "," follows, in one pass; the text
+    // after the last "," goes to rest.
+    static juce::StringArray storedIds (const juce::String& text, juce::String& rest);
     void sortOrderChanged (int newSortColumnId, bool isForwards) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int) override {}

@@ -7,6 +7,7 @@
 #include "mainwindow/PreviewPlayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <vector>
@@ -213,21 +214,46 @@ void TableDemoComponent::selectedRowsChanged (int)
     rebuildAttributePanel();
 }
 
+juce::StringArray TableDemoComponent::storedIds (const juce::String& text, juce::String& rest)
+{
+    juce::StringArray ids;
+    const auto* start = text.toRawUTF8();
+    const auto* const end = start + text.getNumBytesAsUTF8();
+    ids.ensureStorageAllocated ((int) std::count (start, end, ','));
+
+    // "," is one byte in UTF-8 and never part of another character's bytes.
+    while (auto* comma = static_cast<const char*> (std::memchr (start, ',', (size_t) (end - start))))
+    {
+        ids.add (juce::String::fromUTF8 (start, (int) (comma - start)));
+        start = comma + 1;
+    }
+
+    rest = juce::String::fromUTF8 (start, (int) (end - start));
+    return ids;
+}
+
 void TableDemoComponent::restoreSavedSelection()
 {
     auto& proc = *processor;
     restoringSort = false;
 
-    // The stored ids are consumed; the next selection change writes them again.
+    // The stored ids are consumed; the next selection change writes them again. The text is
+    // split outside the lock a host's state calls take: a large selection takes a while.
+    juce::String stored;
     {
         const juce::ScopedLock sl (proc.stateLock);
-        auto& stored = proc.selectedRowIds;
+        stored = proc.selectedRowIds;
+    }
 
-        while (stored.containsChar (','))
-        {
-            keptSelectedIds.add (stored.upToFirstOccurrenceOf (",", false, false));
-            stored = stored.fromFirstOccurrenceOf (",", false, false);
-        }
+    juce::String rest;
+    keptSelectedIds.addArray (storedIds (stored, rest));
+
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+
+        // A restore meanwhile brought another selection: that one stays for the next panel.
+        if (proc.selectedRowIds.getCharPointer() == stored.getCharPointer())
+            proc.selectedRowIds = rest;
     }
 
     if (! keptSelectedIds.isEmpty())

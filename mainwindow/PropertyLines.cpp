@@ -27,6 +27,12 @@ void PropertyLines::styleComments (juce::TextEditor& editor, juce::Label& captio
     editor.setColour (juce::TextEditor::backgroundColourId, Look::lightgreyAt (25));
     editor.setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
     editor.setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));
+
+    // Laid out with no width, each character of a long word would get a line of its own: the
+    // editor has the panel's smallest size until the panel lays it out.
+    if (editor.getWidth() <= 0)
+        editor.setSize (minimumWidth, minimumCommentsHeight);
+
     editor.setText (text, false);
     editor.setTextToShowWhenEmpty ("write your comments here... ", Look::colour (Look::dimLightgrey));
 

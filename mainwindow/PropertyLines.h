@@ -9,6 +9,8 @@ struct PropertyLines
 {
     static constexpr int lineHeight = 18;
     static constexpr int minimumCommentsHeight = 150;
+    // The narrowest the main panel lays the attribute panel out.
+    static constexpr int minimumWidth = 200;
 
     // Takes the "comments" line out of the rows (it gets its own editor, never a line in the
     // table); true with its text when there was one.

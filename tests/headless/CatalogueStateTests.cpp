@@ -194,6 +194,28 @@ TEST_F (ExtensionSets, WildcardsFollowTheEnabledSets)
     EXPECT_EQ (processor->buildWildcardExcept (0), "");
 }
 
+TEST_F (ExtensionSets, ASetOf200000ExtensionsGivesItsWholeListAndPattern)
+{
+    // A pasted list with blanks, dots and doubled commas.
+    juce::MemoryOutputStream typed, list, pattern;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        typed << " ." << "e" << i << (i % 3 == 0 ? ",,," : ", ");
+        list << (i > 0 ? "," : "") << "e" << i;
+        pattern << (i > 0 ? ";" : "") << "*.e" << i;
+    }
+
+    ASSERT_EQ (P::normaliseExtensionList (typed.toString()), list.toString());
+
+    runSql (catalogue.databaseFile(), "UPDATE exteTable SET enabled='0' WHERE id=1");
+    addSet ("Many", list.toString(), "1");
+    addSet ("Few", "wav,aif", "1");
+
+    EXPECT_EQ (processor->buildEnabledWildcard(), pattern.toString() + ";*.wav;*.aif");
+    EXPECT_EQ (processor->buildWildcardExcept (1), "*.mp3;*.wav;*.ogg;*.flac;*.aif;*.wav;*.aif");
+}
+
 TEST_F (ExtensionSets, AddingNormalisesAndRefusesTheReservedList)
 {
     EXPECT_TRUE (processor->addExtensionSet ("  Drums  ", ".WAV; mp3 ,,ogg"));

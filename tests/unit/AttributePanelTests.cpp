@@ -63,7 +63,7 @@ namespace
     // Property rows given directly: a panel of R attribute lines, with or without comments.
     struct StandalonePanel
     {
-        StandalonePanel (int lines, bool comments)
+        StandalonePanel (int lines, bool comments, const juce::String& commentsText = "typed")
         {
             processor = catalogue.makeProcessor();
 
@@ -72,7 +72,7 @@ namespace
                     texts ({ "Line " + juce::String (i), "value " + juce::String (i), i == 0 ? "text" : "static", "file_size" })));
 
             if (comments)
-                processor->selectionPropertyRows.insert (1, new juce::StringArray (texts ({ "Comments", "typed", "multitext", "comments" })));
+                processor->selectionPropertyRows.insert (1, new juce::StringArray (texts ({ "Comments", commentsText, "multitext", "comments" })));
 
             panel = std::make_unique<Panel> (processor.get(), nullptr);
         }
@@ -165,6 +165,55 @@ TEST (AttributePanelLayout, ColumnsShadingAndTips)
     EXPECT_NE (dynamic_cast<Panel::EditableTextCustomComponent*> (textCell.get()), nullptr);
     EXPECT_EQ (panel.refreshComponentForCell (1, 2, false, nullptr), nullptr);
     EXPECT_EQ (panel.refreshComponentForCell (0, 1, false, nullptr), nullptr);
+}
+
+TEST (AttributePanelLayout, CommentsOfOneLongWordAreShownWholeAndWrapped)
+{
+    // A pasted hash or URL: one word over many lines, also longer than 65535 characters.
+    for (const int length : { 3000, 70000, 300000 })
+    {
+        SCOPED_TRACE (length);
+        const auto word = juce::String::repeatedString ("iWm0", length / 4);
+        StandalonePanel s (3, true, word);
+        s.panel->setSize (220, 400);
+        auto& editor = *s.panel->commentsEditor;
+
+        EXPECT_EQ (editor.getText(), word);
+        ASSERT_EQ (editor.getTotalNumChars(), length);
+        editor.moveCaretToEnd();
+        EXPECT_EQ (editor.getCaretPosition(), length);
+
+        // Each line takes the glyphs that fit in the editor's width (less its indents and
+        // scroll bar), so the count of lines lies between those for two bounding widths.
+        const auto font = editor.getFont();
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, word, 0.0f, 0.0f);
+
+        auto linesWithin = [&glyphs] (float width)
+        {
+            int lines = 1;
+            float lineStart = 0.0f;
+
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            {
+                if (glyphs.getGlyph (i).getRight() - lineStart > width)
+                {
+                    ++lines;
+                    lineStart = glyphs.getGlyph (i).getLeft();
+                }
+            }
+
+            return lines;
+        };
+
+        const auto lines = juce::roundToInt ((float) editor.getTextHeight() / font.getHeight());
+        EXPECT_GE (lines, linesWithin ((float) editor.getWidth()));
+        EXPECT_LE (lines, linesWithin ((float) editor.getWidth() - 40.0f) + 1);
+        EXPECT_LE (editor.getTextWidth(), editor.getWidth());
+
+        // The caret at the end is on the last line, which the editor scrolled to the bottom.
+        EXPECT_NEAR (editor.getCaretRectangleForCharIndex (length).getBottom(), editor.getHeight(), font.getHeight() * 2.0f);
+    }
 }
 
 //==============================================================================

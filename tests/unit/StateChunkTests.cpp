@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
+#include "core/Alerts.h"
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
 
@@ -237,6 +238,31 @@ TEST (StateChunk, AnotherDatabaseDropsTheFilterSelections)
     EXPECT_EQ (p->toggleButtonsState->getTagName(), "TOGGLEBTNSSTATE");
     ASSERT_EQ (p->toggleButtonsState->getNumChildElements(), 1);
     EXPECT_EQ (p->toggleButtonsState->getChildElement (0)->getNumAttributes(), 0);
+}
+
+TEST (StateChunk, RestoredTextsThatWindowsShowAreCut)
+{
+    testsupport::ReadyCatalogue catalogue;
+    auto p = catalogue.makeProcessor();
+    juce::StringArray shown;
+    Alerts::setWatcher ([&shown] (const juce::String&, const juce::String& message) { shown.add (message); });
+
+    const auto longPath = "/" + juce::String::repeatedString ("d", 2000000);
+    const auto longDuration = juce::String::repeatedString ("9", 2000000);
+    const juce::String xml ("<ALLSTATES statedatabasepath=\"" + longPath + "\" currentfileduration=\"" + longDuration
+                            + "\" searchstring=\"  " + longDuration + "\"/>");
+
+    restore (*p, chunkWith (StateChunk::magic, (int) xml.getNumBytesAsUTF8(), xml));
+    Alerts::setWatcher ({});
+
+    // The player's duration and the search field: the limit of typed names.
+    EXPECT_EQ (p->currentFileDuration, longDuration.substring (0, 64));
+    EXPECT_EQ (p->searchString, longDuration.substring (0, 64));
+
+    // The alert names the other catalogue with as much as a path can hold.
+    ASSERT_EQ (shown.size(), 1);
+    EXPECT_TRUE (shown[0].contains ("'" + longPath.substring (0, 4096) + "'"));
+    EXPECT_LT (shown[0].length(), 4096 + 100 + catalogue.databaseFile().getFullPathName().length());
 }
 
 TEST (StateChunk, DocumentTypesInsideValuesAreIgnored)
