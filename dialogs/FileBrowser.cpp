@@ -167,7 +167,6 @@ myFileTreeClass::myFileTreeClass (SablecordAudioProcessor* p)
 
 myFileTreeClass::~myFileTreeClass()
 {
-    auto& proc = *processor;
     stopTimer();
     changeWatch.stopTimer();
 
