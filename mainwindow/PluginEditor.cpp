@@ -63,7 +63,8 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     statusBar.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00d3d3d3));
     statusBar.setName (processor->instanceId + "_tooltip");
 
-    processor->statusTooltip = new myTooltip (&statusBar);
+    tooltip = std::make_unique<myTooltip> (&statusBar);
+    processor->statusTooltip = tooltip.get();
 
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
@@ -91,8 +92,10 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
 {
-    delete processor->statusTooltip;
-    processor->statusTooltip = nullptr;
+    if (processor->statusTooltip == tooltip.get())
+        processor->statusTooltip = nullptr;
+
+    tooltip.reset();
 
     storePanelWidths();
     storeSize();

@@ -4,6 +4,7 @@
 
 #include "mainwindow/LeftTabs.h"
 #include "mainwindow/MainPanel.h"
+#include "mainwindow/StatusTooltip.h"
 
 #include <memory>
 
@@ -48,6 +49,9 @@ public:
 
     SablecordAudioProcessor* processor;
     juce::TextEditor statusBar;
+    // Ours, and so gone with the status bar it writes into; the processor only points at it
+    // (a host may create the next editor before this one is deleted).
+    std::unique_ptr<myTooltip> tooltip;
     std::unique_ptr<myTabbedComponent> leftPanel;
     std::unique_ptr<TableDemoComponent> mainPanel;
     juce::StretchableLayoutManager layout;

@@ -159,6 +159,26 @@ TEST_F (EditorTest, StatusBarIsAReadOnlyTooltipLineWithoutOutline)
     EXPECT_EQ (bar.getText(), "Lock current file");
 }
 
+// A host may create the next editor before it deletes the last one (the framework puts a
+// deletion off while an alert is up): each tooltip goes with its own editor's status bar.
+TEST_F (EditorTest, AnEditorDeletedAfterTheNextOneWasMadeLeavesTheNextOnesTooltip)
+{
+    auto first = open();
+    auto second = open();
+    ASSERT_NE (processor->statusTooltip, nullptr);
+    first.reset();
+
+    // The tooltips tick every 123 ms: none may write into the status bar that is gone.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+    ASSERT_NE (processor->statusTooltip, nullptr);
+    processor->statusTooltip->displayTip ("Play");
+    EXPECT_EQ (second->statusBar.getText(), "Play");
+
+    second.reset();
+    EXPECT_EQ (processor->statusTooltip, nullptr);
+}
+
 TEST_F (EditorTest, OverlaysCoverTheWholeEditorAndClosingDeletesTheDialogsOnly)
 {
     auto editor = open();
