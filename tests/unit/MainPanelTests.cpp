@@ -423,8 +423,15 @@ TEST_F (MainPanelTest, ARowClickPreviewsAnAudioRowAndClearsThePlayerForOthers)
     EXPECT_NEAR (processor->transportSource.getCurrentPosition(), 0.2, 0.01);
 
     // A right click does not preview (its menu is dismissed).
-    juce::Timer::callAfterDelay (100, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+    // (A menu over a window without the X focus may also close itself first: the dismissal is
+    // waited for either way, so no timer outlives the test.)
+    auto dismissed = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (100, [dismissed] { juce::PopupMenu::dismissAllActiveMenus(); *dismissed = true; });
     p.cellClicked (rowOfId ("2"), 2, mouseEvent (p.table, {}, juce::ModifierKeys::rightButtonModifier));
+
+    for (int i = 0; i < 500 && ! *dismissed; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     EXPECT_EQ (currentFile(), kick);
 
     // "audio Unknown Format" is not "Audio...": the player empties and the read-ahead stops.
