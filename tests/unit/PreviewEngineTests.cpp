@@ -151,6 +151,9 @@ TEST_F (PreviewEngine, AFileOfBrokenFloatsReachesTheHostFiniteAndWithinFullScale
     p->loopStart = 0.0;
     p->loopEnd = 0.0;
 
+    // Read whole in the background first, so every note has the file's samples to send.
+    ASSERT_TRUE (p->transportSource.waitUntilBuffered (44100, 10000));
+
     for (int note : { 60, 67, 41 })
     {
         SCOPED_TRACE (note);
