@@ -636,7 +636,10 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
     pumpUntil ([&] { return browser->directoryList.getDirectory() == samples.file ("Kicks") && ! browser->directoryList.isStillLoading(); });
     EXPECT_EQ (state (&SablecordAudioProcessor::selectedFavFolder), kicks);
     waitForEntries();
-    EXPECT_EQ (childNames (root()), juce::StringArray ({ "deep", "kick.wav", "KICK2.WAV" }));
+    // The tree rebuilds its items a moment after the list has loaded.
+    const juce::StringArray kickEntries ({ "deep", "kick.wav", "KICK2.WAV" });
+    pumpUntil ([&] { return childNames (root()) == kickEntries; }, 3000);
+    EXPECT_EQ (childNames (root()), kickEntries);
 
     // A vanished favourite: the question, a folder chosen instead, moved to the end, nothing selected.
     const auto vanished = samples.file ("Snares");
