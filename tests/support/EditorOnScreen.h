@@ -3,6 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+#include "dialogs/FileBrowser.h"
+#include "mainwindow/LeftTabs.h"
+#include "mainwindow/PluginEditor.h"
+
 namespace testsupport
 {
     // Runs the message loop until done() holds or the time is up.
@@ -67,5 +71,21 @@ namespace testsupport
         }, 5000);
         editor.grabKeyboardFocus();
         pump (100);
+    }
+
+    // The browser takes a rescan request within its next tick: a test that looks at the request
+    // itself stops the browser's timers first.
+    inline void holdBrowserRescans (juce::Component& editor)
+    {
+        auto* window = dynamic_cast<SablecordProcessorEditor*> (&editor);
+
+        if (window == nullptr || window->leftPanel == nullptr)
+            return;
+
+        if (auto* browser = dynamic_cast<myFileTreeClass*> (window->leftPanel->getTabContentComponent (0)))
+        {
+            browser->stopTimer();
+            browser->changeWatch.stopTimer();
+        }
     }
 }

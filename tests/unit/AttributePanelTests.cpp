@@ -476,6 +476,7 @@ TEST_F (AttributePanel, RenamingASingleFileMovesItOnDiskAndKeepsThePreviewAndIts
     processor->isSelected = true;
 
     select ({ "1" });
+    testsupport::holdBrowserRescans (*editor);
     processor->browserNeedsRescan = false;
     typeInto ("Filename", "  Big Kick ");
     EXPECT_TRUE (processor->browserNeedsRescan.load()) << "the browser reads its folders again";

@@ -296,6 +296,7 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
     ASSERT_TRUE (folderNamedD.createDirectory());
     const auto oldPath = path (0), otherPath = path (1);
     const auto otherSize = juce::File (otherPath).getSize();
+    testsupport::holdBrowserRescans (*editor);
 
     dialog().fileList.selectRow (0);
 
