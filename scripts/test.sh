@@ -24,7 +24,9 @@ xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24")
 # in Job(s), is picked up by itself).
 threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|MissingFiles|MissingFilesWindow|TableActions|AttributePanel|StateChunk|AttributesManager|ExtensionsManager|SettingsMenu|Preferences)\.'
 # The host safety tests preload a watch into a child process; they run in the other two builds.
-not_threaded_tests='^HostSafety\.'
+# The seeded mutation pass over audio files is there for memory faults (the release and the
+# address-sanitizer runs); under the thread sanitizer it would take many minutes.
+not_threaded_tests='^(HostSafety\.|PreviewHostileFiles\.SeededMutants)'
 
 # Wall time of each part, and the processor time its commands used (the same on a busy machine).
 timings=()
