@@ -240,7 +240,23 @@ TEST (HostWindowState, TheChunkHoldsWhatTheOpenWindowShowsAndTheClosedOneKeeps)
         SCOPED_TRACE (change.what);
         const auto before = window.plugin->getChunk();
         change.act();
-        const auto after = window.plugin->getChunk();
+        auto after = window.plugin->getChunk();
+
+        // The window takes the host's events in its own time (slowly under a sanitizer).
+        auto unchanged = [&]
+        {
+            for (auto* attribute : change.attributes)
+                if (testhost::attributeOf (after, attribute) == testhost::attributeOf (before, attribute))
+                    return true;
+
+            return false;
+        };
+
+        for (int i = 0; i < 50 && unchanged(); ++i)
+        {
+            window.idle (100ms);
+            after = window.plugin->getChunk();
+        }
 
         for (auto* attribute : change.attributes)
             EXPECT_NE (testhost::attributeOf (after, attribute), testhost::attributeOf (before, attribute)) << attribute;
