@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <fontconfig/fontconfig.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -89,11 +90,21 @@ namespace
             XMapWindow (display, parent);
             XFlush (display);
             opened = plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1;
-            idle (1500ms);
 
-            // The user reads the notice about the font first (shown inside the window).
+            // The user reads the notice about the font first (shown inside the window). The window
+            // raises it after its first painting, which takes seconds on a loaded machine under a
+            // sanitizer: a click before it would go to the table and the notice would then take
+            // the test's next click.
             if (opened && hasTestExtension && ! fontInstalled ("Arial Unicode MS"))
+            {
+                waitUntilPainted();
+                idle (1000ms);
                 click (noticeButtonX, noticeButtonY);
+            }
+            else
+            {
+                idle (1500ms);
+            }
         }
 
         ~OpenWindow()
@@ -116,6 +127,30 @@ namespace
                 plugin->dispatch (effEditIdle);
                 std::this_thread::sleep_for (10ms);
             }
+        }
+
+        // The host's window is black until the plug-in first draws into it.
+        void waitUntilPainted()
+        {
+            for (int i = 0; i < 300 && ! painted(); ++i)
+                idle (100ms);
+        }
+
+        bool painted()
+        {
+            auto* image = XGetImage (display, parent, 0, 0, 1100, 700, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return false;
+
+            bool found = false;
+
+            for (int y = 0; y < image->height && ! found; y += 2)
+                for (int x = 0; x < image->width && ! found; x += 2)
+                    found = (XGetPixel (image, x, y) & 0xffffff) != 0;
+
+            XDestroyImage (image);
+            return found;
         }
 
         void moveTo (int x, int y)

@@ -75,17 +75,20 @@ namespace testsupport
 
     // The browser takes a rescan request within its next tick: a test that looks at the request
     // itself stops the browser's timers first.
-    inline void holdBrowserRescans (juce::Component& editor)
+    inline bool holdBrowserRescans (juce::Component& editor)
     {
         auto* window = dynamic_cast<SablecordProcessorEditor*> (&editor);
 
         if (window == nullptr || window->leftPanel == nullptr)
-            return;
+            return false;
 
-        if (auto* browser = dynamic_cast<myFileTreeClass*> (window->leftPanel->getTabContentComponent (0)))
-        {
-            browser->stopTimer();
-            browser->changeWatch.stopTimer();
-        }
+        auto* browser = dynamic_cast<myFileTreeClass*> (window->leftPanel->getTabContentComponent (0));
+
+        if (browser == nullptr)
+            return false;
+
+        browser->stopTimer();
+        browser->changeWatch.stopTimer();
+        return true;
     }
 }

@@ -106,37 +106,11 @@ namespace
         {
             // The file browser takes a changed wildcard at its next tick and lowers the flag;
             // these tests look at the flag itself (the browser's side has its own tests).
-            EXPECT_EQ (stopTimers<myFileTreeClass> (*editor), 1) << "the editor's file browser";
+            EXPECT_TRUE (testsupport::holdBrowserRescans (*editor)) << "the editor's file browser";
 
             openVeiledDialog (*processor, processor->extensionsManagerWindow, "Extensions Manager");
             pump (50);
             return processor->extensionsManagerWindow->fileFilterTable;
-        }
-
-        // Also inside tabs not shown, whose pages are out of the component tree.
-        template <typename TimerComponent>
-        static int stopTimers (juce::Component& parent)
-        {
-            int stopped = 0;
-            auto children = parent.getChildren();
-
-            if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&parent))
-                for (int i = 0; i < tabs->getNumTabs(); ++i)
-                    if (auto* page = tabs->getTabContentComponent (i); page != nullptr && ! children.contains (page))
-                        children.add (page);
-
-            for (auto* child : children)
-            {
-                if (auto* timed = dynamic_cast<TimerComponent*> (child))
-                {
-                    timed->stopTimer();
-                    ++stopped;
-                }
-
-                stopped += stopTimers<TimerComponent> (*child);
-            }
-
-            return stopped;
         }
 
         FileFilterTableClass& window() { return processor->extensionsManagerWindow->fileFilterTable; }
