@@ -1,4 +1,5 @@
 #include "core/AudioFileReader.h"
+#include "core/OggVorbisCheck.h"
 #include "platform/RegularFile.h"
 
 #include <cmath>
@@ -8,7 +9,28 @@ std::unique_ptr<juce::AudioFormatReader> AudioFileReader::open (const juce::File
     if (! platform::isRegularFile (file))
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    // As the manager would, but an Ogg stream is checked first, and from the same open file as
+    // its reader then reads: a file replaced in between cannot slip past the check.
+    for (int i = 0; i < formats.getNumKnownFormats() && reader == nullptr; ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto in = file.createInputStream();
+
+        if (in == nullptr)
+            continue;
+
+        if (dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr
+            && ! (OggVorbisCheck::isDecodable (*in) && in->setPosition (0)))
+            continue;
+
+        reader.reset (format->createReaderFor (in.release(), true));
+    }
 
     if (reader == nullptr || ! isPlausible (*reader))
         return {};

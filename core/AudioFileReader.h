@@ -11,7 +11,8 @@ class AudioFileReader
 public:
     // A reader of the format its extension names, or nullptr for anything but a regular file
     // (a FIFO or a device would block the open for ever), for a file no format reads, and for
-    // a header whose values no real audio file has.
+    // a header whose values no real audio file has, and for an Ogg Vorbis stream the decoder
+    // must not be given (see OggVorbisCheck).
     static std::unique_ptr<juce::AudioFormatReader> open (const juce::File& file, juce::AudioFormatManager& formats);
 
     // Channels, rate, bit depth and length within what real audio files have.

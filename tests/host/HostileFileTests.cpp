@@ -30,6 +30,15 @@ namespace
         const auto command = "sox -n -r 44100 -c 2 -b 16 '" + file.string() + "' synth 0.5 sine 440 vol 0.5";
         return std::system (command.c_str()) == 0 ? readAll (file) : hostilefiles::Bytes();
     }
+
+    // A valid Ogg Vorbis file of the given layout and seconds, made by sox.
+    hostilefiles::Bytes validOgg (const fs::path& folder, int rate, int channels, const char* seconds)
+    {
+        const auto file = folder / "valid.ogg";
+        const auto command = "sox -n -r " + std::to_string (rate) + " -c " + std::to_string (channels) + " '" + file.string()
+                           + "' synth " + seconds + " sine 440 vol 0.5";
+        return std::system (command.c_str()) == 0 ? readAll (file) : hostilefiles::Bytes();
+    }
 }
 
 // A project whose preview file is any of these restores, plays notes and opens its editor.
@@ -44,12 +53,19 @@ TEST (HostHostileFiles, ARestoredPreviewFileOfEachKindKeepsTheHostAliveAndItsOut
     settings.useFreshCatalogue();
     const auto flac = validFlac (settings.home);
     ASSERT_FALSE (flac.empty()) << "sox made no FLAC file";
+    const auto stereo = validOgg (settings.home, 44100, 2, "0.5"), mono = validOgg (settings.home, 8000, 1, "0.25");
+    ASSERT_FALSE (stereo.empty() || mono.empty()) << "sox made no Ogg file";
+
+    auto fixtures = hostilefiles::all (flac);
+
+    for (auto& ogg : hostilefiles::ogg (stereo, mono))
+        fixtures.push_back (ogg);
 
     const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
     XMapWindow (display, parent);
     XFlush (display);
 
-    for (auto& fixture : hostilefiles::all (flac))
+    for (auto& fixture : fixtures)
     {
         SCOPED_TRACE (fixture.name);
         const auto file = settings.home / fixture.fileName;

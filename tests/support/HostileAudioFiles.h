@@ -4,7 +4,10 @@
 // blew up the plug-in, written as bytes so that tests in and out of the plug-in's process can
 // use them. Each says what a file's facts must be: empty texts where no reader may accept it.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,311 @@ namespace hostilefiles
                            wav (riffChunk ("ds64", ds64) + pcmFmt (1, 1, 16) + riffChunk ("data", 0xffffffffu, pcm16 (1, 100)), "RF64"),
                            "01:40.000", "1(mono)", "16 bits", "1 Hz" });
         }
+
+        return f;
+    }
+
+    // Ogg Vorbis ---------------------------------------------------------------------------
+
+    // The checksum of the page at 'at' of 'size' bytes, its own checksum field read as zero.
+    inline uint32_t oggChecksum (const Bytes& b, size_t at, size_t size)
+    {
+        uint32_t crc = 0;
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            crc ^= (uint32_t) (i >= 22 && i < 26 ? 0 : (uint8_t) b[at + i]) << 24;
+
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+        }
+
+        return crc;
+    }
+
+    // The size of a whole page at 'at', or 0.
+    inline size_t oggPageSize (const Bytes& b, size_t at)
+    {
+        if (at + 27 > b.size() || b.compare (at, 4, "OggS") != 0 || at + 27 + (uint8_t) b[at + 26] > b.size())
+            return 0;
+
+        size_t size = 27 + (uint8_t) b[at + 26];
+
+        for (size_t i = 0; i < (uint8_t) b[at + 26]; ++i)
+            size += (uint8_t) b[at + 27 + i];
+
+        return at + size <= b.size() ? size : 0;
+    }
+
+    // Makes the checksum of every whole page right, as a tool that edits pages would.
+    inline Bytes withOggChecksums (Bytes b)
+    {
+        for (size_t at = 0; at < b.size();)
+        {
+            if (const auto size = oggPageSize (b, at); size != 0)
+            {
+                const auto crc = oggChecksum (b, at, size);
+                b.replace (at + 22, 4, Bytes { (char) crc, (char) (crc >> 8), (char) (crc >> 16), (char) (crc >> 24) });
+                at += size;
+            }
+            else
+            {
+                ++at;
+            }
+        }
+
+        return b;
+    }
+
+    // The same stream under another serial number, as a second recording would have.
+    inline Bytes withOggSerial (Bytes b, uint32_t serial)
+    {
+        for (size_t at = 0, size; (size = oggPageSize (b, at)) != 0; at += size)
+        {
+            Bytes field;
+            le32 (field, serial);
+            b.replace (at + 14, 4, field);
+        }
+
+        return withOggChecksums (b);
+    }
+
+    // Where each byte of the first stream's packet number 'index' lies in the file.
+    inline std::vector<size_t> oggPacketBytes (const Bytes& b, int index)
+    {
+        std::vector<size_t> at;
+        int packet = 0;
+
+        for (size_t page = 0, size; (size = oggPageSize (b, page)) != 0; page += size)
+        {
+            const size_t numSegments = (uint8_t) b[page + 26];
+            auto body = page + 27 + numSegments;
+
+            for (size_t i = 0; i < numSegments; ++i)
+            {
+                const size_t lacing = (uint8_t) b[page + 27 + i];
+
+                for (size_t k = 0; k < lacing && packet == index; ++k)
+                    at.push_back (body + k);
+
+                body += lacing;
+
+                if (lacing < 255 && packet++ == index)
+                    return at;
+            }
+        }
+
+        return at;
+    }
+
+    // The end of the pages that hold the three header packets.
+    inline size_t oggHeaderPagesEnd (const Bytes& b)
+    {
+        const auto setup = oggPacketBytes (b, 2);
+
+        for (size_t page = 0, size; (size = oggPageSize (b, page)) != 0; page += size)
+            if (! setup.empty() && setup.back() < page + size)
+                return page + size;
+
+        return 0;
+    }
+
+    // Where the fields of a stream's setup header lie, as bit positions within its packet.
+    struct OggSetupLayout
+    {
+        std::vector<size_t> packetAt;       // the file offset of each byte of the packet
+        std::vector<size_t> dimensionAt;    // of each codebook
+        std::vector<size_t> firstLengthAt;  // of each codebook that lists every entry's length, else 0
+        std::vector<uint32_t> classBooks;   // of the residues
+        std::set<uint32_t> otherUses;       // books the floors and the residue stages use
+
+        // Sets 'count' bits at 'bit' to 'value', in place in the file.
+        void set (Bytes& b, size_t bit, int count, uint32_t value) const
+        {
+            for (int i = 0; i < count; ++i, ++bit)
+            {
+                auto& byte = b[packetAt[bit >> 3]];
+                const auto mask = 1u << (bit & 7);
+                byte = (char) (((value >> i) & 1) != 0 ? ((uint8_t) byte | mask) : ((uint8_t) byte & ~mask));
+            }
+        }
+    };
+
+    inline OggSetupLayout oggSetupLayout (const Bytes& b)
+    {
+        OggSetupLayout layout;
+        const auto& at = layout.packetAt = oggPacketBytes (b, 2);
+        size_t pos = 7 * 8;
+
+        const auto read = [&] (int n)
+        {
+            uint32_t v = 0;
+
+            for (int i = 0; i < n; ++i, ++pos)
+                if ((pos >> 3) < at.size())
+                    v |= (uint32_t) (((uint8_t) b[at[pos >> 3]] >> (pos & 7)) & 1) << i;
+
+            return v;
+        };
+
+        const auto ilog = [] (uint32_t v) { int n = 0; for (; v != 0; v >>= 1) ++n; return n; };
+
+        for (auto n = read (8) + 1; n-- > 0 && (pos >> 3) < at.size();)
+        {
+            read (24);
+            layout.dimensionAt.push_back (pos);
+            const auto dimensions = read (16), entries = read (24);
+            layout.firstLengthAt.push_back (0);
+
+            if (read (1) != 0)
+            {
+                for (uint32_t e = 0, length = read (5) + 1; e < entries && length <= 32; ++length)
+                    e += read (ilog (entries - e));
+            }
+            else
+            {
+                const bool sparse = read (1) != 0;
+
+                if (! sparse)
+                    layout.firstLengthAt.back() = pos;
+
+                for (uint32_t e = 0; e < entries; ++e)
+                    if (! sparse || read (1) != 0)
+                        read (5);
+            }
+
+            if (const auto lookup = read (4); lookup != 0)
+            {
+                read (32); read (32);
+                const auto bits = read (4) + 1;
+                read (1);
+                uint64_t values = (uint64_t) entries * dimensions;
+
+                if (lookup == 1)
+                {
+                    const auto fits = [&] (uint64_t r) { uint64_t p = 1; for (uint32_t d = 0; d < dimensions && p <= entries; ++d) p *= r; return p <= entries; };
+                    values = 0;
+
+                    while (fits (values + 1))
+                        ++values;
+                }
+
+                pos += (size_t) (values * bits);
+            }
+        }
+
+        for (auto n = read (6) + 1; n-- > 0;)
+            read (16);
+
+        for (auto n = read (6) + 1; n-- > 0;)
+        {
+            if (read (16) != 1)
+                return layout; // encoders here write only the second kind of floor
+
+            uint32_t classOf[32] {}, classDimensions[16] {};
+            const auto partitions = read (5);
+            uint32_t maxClass = 0;
+
+            for (uint32_t p = 0; p < partitions; ++p)
+                maxClass = std::max (maxClass, classOf[p] = read (4));
+
+            for (uint32_t c = 0; c <= maxClass; ++c)
+            {
+                classDimensions[c] = read (3) + 1;
+                const auto subclasses = read (2);
+
+                if (subclasses != 0)
+                    layout.otherUses.insert (read (8));
+
+                for (int s = 0; s < (1 << subclasses); ++s)
+                    if (const auto book = read (8); book != 0)
+                        layout.otherUses.insert (book - 1);
+            }
+
+            read (2);
+            const auto rangeBits = (int) read (4);
+
+            for (uint32_t p = 0; p < partitions; ++p)
+                for (uint32_t d = 0; d < classDimensions[classOf[p]]; ++d)
+                    read (rangeBits);
+        }
+
+        for (auto n = read (6) + 1; n-- > 0;)
+        {
+            read (16); read (24); read (24); read (24);
+            const auto classifications = read (6) + 1;
+            layout.classBooks.push_back (read (8));
+            uint32_t cascade[64] {};
+
+            for (uint32_t c = 0; c < classifications; ++c)
+            {
+                const auto low = read (3);
+                cascade[c] = (read (1) != 0 ? read (5) << 3 : 0) | low;
+            }
+
+            for (uint32_t c = 0; c < classifications; ++c)
+                for (int stage = 0; stage < 8; ++stage)
+                    if ((cascade[c] >> stage) & 1)
+                        layout.otherUses.insert (read (8));
+        }
+
+        return layout;
+    }
+
+    // A valid stream whose first residue class book that serves nothing else gets dimension 0,
+    // the checksums made right.
+    inline Bytes withResidueBookOfDimensionZero (Bytes b)
+    {
+        const auto layout = oggSetupLayout (b);
+
+        for (auto book : layout.classBooks)
+        {
+            if (layout.otherUses.count (book) == 0 && book < layout.dimensionAt.size())
+            {
+                layout.set (b, layout.dimensionAt[book], 16, 0);
+                break;
+            }
+        }
+
+        return withOggChecksums (b);
+    }
+
+    // A valid stream whose first codebook listing every entry's length has its first length
+    // one bit off, so that the lengths make no prefix code; the checksums made right. The
+    // decoder builds no such book and then decodes with books of dimension 0.
+    inline Bytes withCodewordLengthsOfNoPrefixCode (Bytes b)
+    {
+        const auto layout = oggSetupLayout (b);
+
+        for (auto at : layout.firstLengthAt)
+        {
+            if (at != 0)
+            {
+                const auto byte = (uint8_t) b[layout.packetAt[at >> 3]];
+                layout.set (b, at, 1, ((byte >> (at & 7)) & 1) ^ 1);
+                break;
+            }
+        }
+
+        return withOggChecksums (b);
+    }
+
+    // The Ogg Vorbis files that must be read safely; stereo is a valid half-second 44.1 kHz
+    // stereo Ogg Vorbis file, mono a valid 8 kHz mono one.
+    inline std::vector<Fixture> ogg (const Bytes& stereo, const Bytes& mono)
+    {
+        const auto secondStereo = withOggSerial (stereo, 0x5eed);
+        std::vector<Fixture> f;
+
+        // Files joined end to end: links of another layout are refused, as no one reading can
+        // honour both; links alike are one longer file.
+        f.push_back (refused ("a stereo 44.1 kHz link, then a mono 8 kHz one", "chained.ogg", stereo + mono));
+        f.push_back (refused ("a mono 8 kHz link, then a stereo 44.1 kHz one", "widening.ogg", mono + stereo));
+        f.push_back ({ "two stereo 44.1 kHz links", "twice.ogg", stereo + secondStereo, "00:01.000", "2(stereo)", "16 bits", "44100 Hz" });
+
+        // Setup headers one change away from valid ones.
+        f.push_back (refused ("a residue book of dimension 0", "dimension.ogg", withResidueBookOfDimensionZero (stereo)));
+        f.push_back (refused ("codeword lengths of no prefix code", "lengths.ogg", withCodewordLengthsOfNoPrefixCode (stereo)));
 
         return f;
     }

@@ -65,6 +65,16 @@ namespace
             return { static_cast<const char*> (data.getData()), data.getSize() };
         }
 
+        hostilefiles::Bytes validOgg (double rate, int channels, int frames)
+        {
+            juce::OggVorbisAudioFormat ogg;
+            const auto file = folder.file ("valid.ogg");
+            EXPECT_TRUE (audiofixtures::write (ogg, file, rate, channels, 16, frames, 4));
+            juce::MemoryBlock data;
+            file.loadFileAsData (data);
+            return { static_cast<const char*> (data.getData()), data.getSize() };
+        }
+
         juce::StringArray rowFor (const juce::File& file)
         {
             SqlConnection db (catalogue.databaseFile().getFullPathName());
@@ -144,7 +154,12 @@ namespace
 
 TEST_F (PreviewHostileFiles, EachKindIsAddedPlayedAndDrawnWithTheFactsItHolds)
 {
-    for (auto& fixture : hostilefiles::all (validFlac()))
+    auto fixtures = hostilefiles::all (validFlac());
+
+    for (auto& ogg : hostilefiles::ogg (validOgg (44100, 2, 22050), validOgg (8000, 1, 2000)))
+        fixtures.push_back (ogg);
+
+    for (auto& fixture : fixtures)
     {
         SCOPED_TRACE (fixture.name);
         const auto file = write (fixture.fileName, fixture.bytes);
@@ -275,6 +290,28 @@ TEST_F (PreviewHostileFiles, FrameworkReadersOfFramesLargerThanTheirBufferEnd)
     }
 }
 
+TEST_F (PreviewHostileFiles, TheFrameworkOggReaderGivesTheChannelsALinkLacksAsSilence)
+{
+    const auto stereo = validOgg (44100, 2, 22050);
+    const auto chained = stereo + validOgg (44100, 1, 22050);
+
+    juce::OggVorbisAudioFormat ogg;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        ogg.createReaderFor (new juce::MemoryInputStream (bytesOf (chained), true), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->numChannels, 2u);
+    ASSERT_EQ (reader->lengthInSamples, 44100);
+
+    juce::AudioBuffer<float> buffer (2, 44100);
+    ASSERT_TRUE (reader->read (&buffer, 0, 44100, 0, true, true));
+
+    // The first link fills both channels, the mono link only the first.
+    EXPECT_GT (buffer.getMagnitude (0, 0, 22050), 0.01f);
+    EXPECT_GT (buffer.getMagnitude (1, 0, 22050), 0.01f);
+    EXPECT_GT (buffer.getMagnitude (0, 22050 + 4096, 22050 - 4096), 0.01f);
+    EXPECT_EQ (buffer.getMagnitude (1, 22050 + 4096, 22050 - 4096), 0.0f);
+}
+
 TEST_F (PreviewHostileFiles, SeededMutantsOfEveryFormatAreReadSafely)
 {
     juce::AiffAudioFormat aiff;
@@ -303,6 +340,13 @@ TEST_F (PreviewHostileFiles, SeededMutantsOfEveryFormatAreReadSafely)
         juce::MemoryBlock original;
         ASSERT_TRUE (source.file.loadFileAsData (original));
         const auto size = (int) original.getSize();
+        const bool isOgg = source.file.hasFileExtension ("ogg");
+        const hostilefiles::Bytes originalBytes (static_cast<const char*> (original.getData()), original.getSize());
+
+        // Ogg pages carry checksums that a decoder checks: most Ogg mutants change the three
+        // header pages and get their checksums made right again.
+        const int headerEnd = isOgg ? (int) hostilefiles::oggHeaderPagesEnd (originalBytes) : 128;
+        ASSERT_GT (headerEnd, 0);
 
         for (int m = 0; m < mutantsPerFormat; ++m)
         {
@@ -314,7 +358,7 @@ TEST_F (PreviewHostileFiles, SeededMutantsOfEveryFormatAreReadSafely)
             {
                 case 0: // a few bytes of the header
                     for (int n = 1 + at (3); --n >= 0;)
-                        bytes[at (juce::jmin (size, 128))] = (unsigned char) random();
+                        bytes[at (juce::jmin (size, headerEnd))] = (unsigned char) random();
                     break;
                 case 1: // a few bytes anywhere
                     for (int n = 1 + at (4); --n >= 0;)
@@ -322,15 +366,21 @@ TEST_F (PreviewHostileFiles, SeededMutantsOfEveryFormatAreReadSafely)
                     break;
                 case 2: // a header field set to an extreme
                 {
-                    const auto offset = at (juce::jmin (size, 96) - 4);
+                    const auto offset = at (juce::jmin (size, isOgg ? headerEnd : 96) - 4);
                     const auto value = extremes[at ((int) std::size (extremes))];
                     std::memcpy (bytes + offset, &value, 4);
                     break;
                 }
                 default: // truncated, after a changed byte
-                    bytes[at (juce::jmin (size, 64))] ^= (unsigned char) (1 + at (255));
+                    bytes[at (juce::jmin (size, isOgg ? headerEnd : 64))] ^= (unsigned char) (1 + at (255));
                     mutant.setSize ((size_t) at (size));
                     break;
+            }
+
+            if (isOgg)
+            {
+                const auto checked = hostilefiles::withOggChecksums ({ static_cast<const char*> (mutant.getData()), mutant.getSize() });
+                mutant.replaceAll (checked.data(), checked.size());
             }
 
             SCOPED_TRACE ("mutant " + std::to_string (m));
