@@ -409,6 +409,8 @@ namespace
         bool wantsPages() const { return vorbis && numPackets < 3; }
     };
 
+    constexpr size_t maxStreamsPerLink = 64;
+
     class Checker
     {
     public:
@@ -490,7 +492,8 @@ namespace
 
                 pagesSinceBeginning = false;
 
-                if (continued || findStream (serial) != nullptr)
+                // Real files multiplex a few streams; thousands would make each page a long search.
+                if (continued || findStream (serial) != nullptr || streams.size() >= maxStreamsPerLink)
                     return false;
 
                 streams.push_back ({});
