@@ -613,6 +613,9 @@ namespace
             if (end - pos >= n)
                 return true;
 
+            if (exhausted)
+                return false;
+
             std::memmove (buf.data(), buf.data() + pos, end - pos);
             end -= pos;
             pos = 0;
