@@ -192,7 +192,9 @@ namespace hostilefiles
         return f;
     }
 
-    // Ogg Vorbis ---------------------------------------------------------------------------
+    //==============================================================================
+    // Ogg Vorbis: pages whose checksums the tests make right again after a change, and chained
+    // streams.
 
     // The checksum of the page at 'at' of 'size' bytes, its own checksum field read as zero.
     inline uint32_t oggChecksum (const Bytes& b, size_t at, size_t size)
