@@ -125,9 +125,9 @@ namespace
         if (book.dimensions == 0)
             return false;
 
-        // The codeword lengths must make a whole prefix code (one used entry may stand alone): the
-        // decoder builds no tree from others and then decodes with books left empty, whose
-        // dimension of 0 it divides by.
+        // The codeword lengths must make a whole prefix code (one used entry may stand alone):
+        // the decoder refuses to build other books, yet decodes on with them left empty and
+        // divides by their dimension of 0.
         uint64_t used = 0, codeSpace = 0;
         const auto use = [&] (uint32_t length, uint64_t count)
         {
