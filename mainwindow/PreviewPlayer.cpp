@@ -18,6 +18,14 @@ namespace
     const juce::Colour dimText (myLookAndFeelClass::dimLightgrey);
     constexpr int transportGroup = 9091;
 
+    // The key of a file's waveform in the cache: a file replaced at its path (a sample exported
+    // again) has another size or modification time and is read again, not shown as it was.
+    juce::int64 waveformKey (const juce::File& file)
+    {
+        return (file.getFullPathName() + "\n" + juce::String (file.getSize()) + "\n"
+                + juce::String (file.getLastModificationTime().toMilliseconds())).hashCode64();
+    }
+
     juce::Image playerImage (const char* resourceName)
     {
         int size = 0;
@@ -353,7 +361,7 @@ void myThumbnailComp::loadFile (const juce::File& file, bool load, const juce::S
 
     // The waveform reads the file with the reader the facts and the preview use; probing every
     // format from the data would find "frames" in files no reader of their type accepts.
-    waveform.setReader (AudioFileReader::open (file, formats).release(), file.hashCode());
+    waveform.setReader (AudioFileReader::open (file, formats).release(), waveformKey (file));
 
     if (waveform.getTotalLength() <= 0.0)
         return;

@@ -122,6 +122,88 @@ namespace hostilefiles
         return flac;
     }
 
+    //==============================================================================
+    // Lengths that compressed files claim beyond what their bytes can hold.
+
+    // A 44.1 kHz mono MPEG-1 layer III frame of silence (side information and data all zero)
+    // at a bit rate of the layer's table, optionally carrying a Xing tag that counts frames.
+    inline Bytes mp3Frame (int bitrateIndex, const Bytes& tag = {})
+    {
+        static const int kbps[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+        Bytes frame ("\xff\xfb", 2);
+        frame += (char) (bitrateIndex << 4);
+        frame += '\xc0'; // single channel
+        frame += Bytes (17, '\0') + tag;
+        frame.resize ((size_t) (144000 * kbps[bitrateIndex] / 44100), '\0');
+        return frame;
+    }
+
+    // A VBR stream of 40 frames (one of 320 kbit/s, then 39 of 32) behind a Xing frame whose
+    // count is the given one: 46080 samples. The first frame's size says nothing of the others.
+    inline Bytes vbrMp3 (uint32_t taggedFrames)
+    {
+        Bytes tag ("Xing", 4);
+        be32 (tag, 1); // the count only
+        be32 (tag, taggedFrames);
+
+        auto bytes = mp3Frame (9, tag) + mp3Frame (14);
+
+        for (int i = 0; i < 39; ++i)
+            bytes += mp3Frame (1);
+
+        return bytes;
+    }
+
+    // The metadata of a FLAC stream: "fLaC" and STREAMINFO alone, 44.1 kHz stereo 16-bit in
+    // blocks of 4096, claiming the given total.
+    inline Bytes flacStreamInfo (uint64_t totalSamples)
+    {
+        Bytes b ("fLaC", 4);
+        be32 (b, 0x80000000u | 34); // the last block: STREAMINFO of 34 bytes
+        be16 (b, 4096); be16 (b, 4096);
+        b += Bytes (6, '\0'); // frame sizes unknown
+        // 20 bits of rate, 3 of channels - 1, 5 of bits - 1, 36 of total.
+        const uint64_t packed = ((uint64_t) 44100 << 44) | ((uint64_t) 1 << 41) | ((uint64_t) 15 << 36) | (totalSamples & 0xfffffffffull);
+        be32 (b, (uint32_t) (packed >> 32)); be32 (b, (uint32_t) packed);
+        return b + Bytes (16, '\0'); // no MD5
+    }
+
+    // The frames of a FLAC file: what follows its last metadata block.
+    inline Bytes flacFrames (const Bytes& flac)
+    {
+        size_t at = 4;
+
+        while (at + 4 <= flac.size())
+        {
+            const auto header = (unsigned char) flac[at];
+            at += 4 + (((size_t) (unsigned char) flac[at + 1] << 16) | ((size_t) (unsigned char) flac[at + 2] << 8) | (unsigned char) flac[at + 3]);
+
+            if ((header & 0x80) != 0)
+                return at < flac.size() ? flac.substr (at) : Bytes();
+        }
+
+        return {};
+    }
+
+    inline void addLyingLengths (std::vector<Fixture>& f, const Bytes& flac)
+    {
+        // A count the bytes cannot hold (frames take at least 104 bytes here) is ignored: the
+        // frames are counted, 40 of 1152 samples. One they can hold is kept.
+        for (uint32_t count : { 20000000u, 0xffffffffu, 0x80000000u, 0x7fffffffu })
+            f.push_back ({ "Xing tag counting " + std::to_string (count) + " frames in 5517 bytes",
+                           "count" + std::to_string (count) + ".mp3", vbrMp3 (count), "00:01.044", "1(mono)", "32 bits", "44100 Hz" });
+
+        f.push_back ({ "Xing tag counting 20 of 40 frames", "short.mp3", vbrMp3 (20), "00:00.522", "1(mono)", "32 bits", "44100 Hz" });
+
+        // No frame takes less than 10 bytes nor holds more than the stream's 4096 samples.
+        f.push_back ({ "STREAMINFO claiming six days, no frames", "days.flac", flacStreamInfo (6ull * 24 * 3600 * 44100),
+                       "00:00.000", "2(stereo)", "16 bits", "44100 Hz" });
+        f.push_back ({ "STREAMINFO claiming 27 h over 1000 bytes of frames", "hours.flac",
+                       flacStreamInfo (27ull * 3600 * 44100) + flacFrames (flac).substr (0, 1000),
+                       "00:09.287", "2(stereo)", "16 bits", "44100 Hz" });
+    }
+
+    //==============================================================================
     // The kinds of file that must be read safely; flac is a valid 44.1 kHz stereo 16-bit FLAC.
     inline std::vector<Fixture> all (const Bytes& flac)
     {
@@ -189,6 +271,7 @@ namespace hostilefiles
                            "01:40.000", "1(mono)", "16 bits", "1 Hz" });
         }
 
+        addLyingLengths (f, flac);
         return f;
     }
 

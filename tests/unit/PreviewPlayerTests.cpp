@@ -4,6 +4,7 @@
 #include "mainwindow/PreviewPlayer.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/StatusTooltip.h"
+#include "headless/AudioFixtures.h"
 
 #include <atomic>
 #include <cmath>
@@ -383,4 +384,47 @@ TEST (PreviewPlayer, HoverShowsTheTimecodeInTheStatusBar)
     EXPECT_EQ (statusBar.getText(), "timecode: 00:00.500");
 
     f.p->statusTooltip = nullptr;
+}
+
+// A sample exported again under its name: the waveform is the new file's, whether its size or
+// only its modification time tells it apart (the times are set, so the test does not depend on
+// the clock's granularity). 1 s of stereo and 2 s of mono 16-bit WAV have the same size.
+TEST (PreviewPlayer, AFileReplacedAtItsPathShowsTheNewWaveform)
+{
+    struct Version { double seconds; int channels; juce::int64 modifiedMs; };
+    struct Case { const char* name; Version before, after; bool sameSize; } cases[] = {
+        { "other size, later time", { 1.0, 2, 1700000000000 }, { 5.0, 1, 1700000060000 }, false },
+        { "same size, later time", { 1.0, 2, 1700000000000 }, { 2.0, 1, 1700000060000 }, true },
+        { "other size, same time", { 1.0, 2, 1700000000000 }, { 5.0, 1, 1700000000000 }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PlayerFixture f;
+        auto& player = f.player();
+        const auto file = f.folder.file ("export.wav");
+        juce::WavAudioFormat wav;
+
+        auto replaceAndShow = [&] (const Version& v)
+        {
+            ASSERT_TRUE (audiofixtures::write (wav, file, 44100, v.channels, 16, (juce::int64) (v.seconds * 44100)));
+            ASSERT_TRUE (file.setLastModificationTime (juce::Time (v.modifiedMs)));
+            f.show (file);
+
+            // Bounded: the cache's thread reads the waveform.
+            for (int i = 0; i < 2000 && ! player.waveform.isFullyLoaded(); ++i)
+                pump (10);
+
+            ASSERT_TRUE (player.waveform.isFullyLoaded());
+            EXPECT_NEAR (player.waveform.getTotalLength(), v.seconds, 1e-9);
+            EXPECT_EQ (player.waveform.getNumChannels(), v.channels);
+            EXPECT_NEAR (player.fileLength, v.seconds, 1e-9);
+        };
+
+        replaceAndShow (c.before);
+        const auto sizeBefore = file.getSize();
+        replaceAndShow (c.after);
+        EXPECT_EQ (file.getSize() == sizeBefore, c.sameSize);
+    }
 }
