@@ -14,7 +14,7 @@ namespace
     constexpr int fixedHeight = 100;
     // What the box leaves free of the veil above and below it.
     constexpr int veilMargin = 10;
-    const juce::String ellipsis ("...");
+    constexpr const char* ellipsis = "...";
 
     int pitchOf (const juce::Font& font)
     {
