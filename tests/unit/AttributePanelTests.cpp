@@ -541,6 +541,9 @@ TEST_F (AttributePanel, ValuesTypedWhileTheTableRefreshesAreStoredOnceAndShown)
     for (auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.label) + " of file " + c.id + ", case " + juce::String ((int) c.when));
+        // Return in the comments also starts a new line.
+        const bool comments = juce::String (c.column) == "comments";
+        const juce::String typed = "r" + juce::String (c.id) + (comments ? "\n" : "");
         select ({ c.id });
         pump (100);
 
@@ -548,7 +551,7 @@ TEST_F (AttributePanel, ValuesTypedWhileTheTableRefreshesAreStoredOnceAndShown)
         ASSERT_TRUE (startTyping ("Mood"));
         typeKeys ("m" + juce::String (c.id));
         pressReturn();
-        pump (30);
+        pumpUntil ([&] { return ! attributes().holdsTyping(); }, 2000);
         ASSERT_EQ (stored ("att_Mood", c.id), "m" + juce::String (c.id));
         ASSERT_TRUE (processor->tableNeedsRefresh.load());
 
@@ -567,18 +570,21 @@ TEST_F (AttributePanel, ValuesTypedWhileTheTableRefreshesAreStoredOnceAndShown)
         if (c.when == When::betweenReturnAndNotification)
             refresh();
 
-        // Whatever the timers do next, until nothing is left to refresh.
-        for (int i = 0; i < 4; ++i)
+        // The comments keep the keys after Return; then the user goes on in the table.
+        if (comments)
         {
-            pump (30);
-            refresh();
+            pumpUntil ([&] { return attributes().commentsEditor->getText().endsWithChar ('\n'); }, 2000);
+            panel().table.grabKeyboardFocus();
         }
 
-        pump (30);
+        // Whatever the timers do next, until nothing is left to refresh.
+        pumpUntil ([&]
+        {
+            refresh();
+            return ! attributes().holdsTyping() && ! processor->tableNeedsRefresh && ! processor->filtersNeedRefresh;
+        }, 5000);
+        pump (50);
 
-        // Return in the comments also starts a new line.
-        const bool comments = juce::String (c.column) == "comments";
-        const juce::String typed = "r" + juce::String (c.id) + (comments ? "\n" : "");
         EXPECT_EQ (stored ("att_Mood", c.id), "m" + juce::String (c.id));
         EXPECT_EQ (stored (c.column, c.id), typed);
         EXPECT_EQ (writesOf (c.id), texts ({ "m" + juce::String (c.id), typed }));
