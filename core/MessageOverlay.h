@@ -18,9 +18,16 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
-    // Layout rules, shared with the tests.
-    static int linesFor (const juce::String& text, int charactersPerLine);
+    // Layout rules, shared with the tests. The lines a text takes at this font and width, as
+    // drawn: each line break starts a line, each paragraph wraps at its spaces, and a word wider
+    // than the width (a path) wraps after a '/' where it can, or loses its middle when asked to.
+    static juce::StringArray linesOf (const juce::String& text, const juce::Font& font, float width,
+                                      bool shortenLongWords = false);
+    static int linesFor (const juce::String& text, const juce::Font& font, float width);
     static int buttonWidthFor (const juce::String& text);
+    static juce::Font titleFont() { return juce::Font (18.0f, juce::Font::bold); }
+    static juce::Font messageFont() { return juce::Font (15.0f, juce::Font::bold); }
+    static constexpr float textWidth = 430.0f;
 
     juce::String titleText;
     juce::String messageText;
@@ -34,10 +41,16 @@ public:
     int messageHeight = 35;
     int messageLines = 1;
     int firstButtonWidth = 100, secondButtonWidth = 100, thirdButtonWidth = 100;
+    // The lines drawn, as laid out for the room the veil gives.
+    juce::StringArray titleLineTexts, messageLineTexts;
     SablecordAudioProcessor* processor;
     // What had the keyboard focus when the box was made; it gets it back when the box is answered.
     juce::Component::SafePointer<juce::Component> focusBefore;
 
 private:
+    // Lays the texts out for a box at most this high: it grows with its lines, and only a box
+    // that would not fit shortens long words, then drops the last lines.
+    void layOut (int room);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageClass)
 };

@@ -125,10 +125,13 @@ juce::Component* Panel::refreshComponentForCell (int rowNumber, int columnId, bo
     // A cell whose handler is running (inside a job's message loop, say) stays as it is: the
     // table may lay itself out again meanwhile, and deleting the cell would pull it from
     // under its own handler.
-    if (auto* text = dynamic_cast<EditableTextCustomComponent*> (existing); text != nullptr && text->busy)
+    // Nor does a cell of this row that holds what the user is typing.
+    if (auto* text = dynamic_cast<EditableTextCustomComponent*> (existing);
+        text != nullptr && (text->busy || (text->row == rowNumber && text->isBeingEdited())))
         return existing;
 
-    if (auto* combo = dynamic_cast<ColumnCustomComponent*> (existing); combo != nullptr && combo->busy)
+    if (auto* combo = dynamic_cast<ColumnCustomComponent*> (existing);
+        combo != nullptr && (combo->busy || (combo->row == rowNumber && combo->holdsTyping())))
         return existing;
 
     // Otherwise never reused: each binding starts from a fresh cell.
@@ -156,6 +159,25 @@ juce::Component* Panel::refreshComponentForCell (int rowNumber, int columnId, bo
     }
 
     return nullptr;
+}
+
+bool Panel::holdsTyping() const
+{
+    if (commentsEditor != nullptr && commentsEditor->hasKeyboardFocus (true))
+        return true;
+
+    for (int row = 0; row < rowCount; ++row)
+    {
+        auto* cell = table.getCellComponent (2, row);
+
+        if (auto* text = dynamic_cast<EditableTextCustomComponent*> (cell); text != nullptr && text->isBeingEdited())
+            return true;
+
+        if (auto* combo = dynamic_cast<ColumnCustomComponent*> (cell); combo != nullptr && combo->holdsTyping())
+            return true;
+    }
+
+    return false;
 }
 
 //==============================================================================
@@ -287,6 +309,21 @@ void Panel::ColumnCustomComponent::setRowAndColumn (int newRow, int newColumn, c
 
     const auto* line = owner.propertyRow (row);
     showValue (line != nullptr ? (*line)[1] : juce::String());
+}
+
+bool Panel::ColumnCustomComponent::holdsTyping() const
+{
+    // The box shows its text in a label of its own, which holds the editor while typing.
+    for (auto* child : comboBox.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isBeingEdited())
+            return true;
+
+    // A text that is neither the value nor stored as it (a value read as it stands in the
+    // file, or one that only differs in its blanks) is still to be taken.
+    const auto* line = owner.propertyRow (row);
+    const auto text = comboBox.getText();
+
+    return line != nullptr && text != (*line)[1] && SablecordAudioProcessor::sanitizeName (text) != (*line)[1];
 }
 
 void Panel::ColumnCustomComponent::comboBoxChanged (juce::ComboBox*)

@@ -51,6 +51,9 @@ public:
         void resized() override;
         void comboBoxChanged (juce::ComboBox*) override;
         void setRowAndColumn (int row, int columnId, const juce::String& attributeId);
+        // True while a value is being typed into the box, or typed or picked and not yet
+        // taken (the box tells its listeners a moment later).
+        bool holdsTyping() const;
 
         TagTableComponent& owner;
         juce::ComboBox comboBox;
@@ -98,6 +101,10 @@ public:
     // True while one of this panel's handlers runs (it may be inside a job's message loop):
     // the main panel then posts its rebuild instead of deleting the panel under it.
     bool isHandlingEdit() const noexcept { return handlersRunning > 0; }
+    // True while something typed into the panel is neither stored nor given up yet: a cell's
+    // editor is open (its Return is handled a moment later), a combo's value waits for its
+    // notification, or the comments editor has the keys. Rebuilding the panel would lose it.
+    bool holdsTyping() const;
 
     // From this many selected files on, an edit runs as a job behind the progress overlay.
     static constexpr int jobThreshold = 100;

@@ -187,6 +187,9 @@ private:
     void openMissingFilesFinder();
 
     bool selectionChangePosted = false;
+    // A selection change came while the attribute panel held typing: the refresh timer takes
+    // it once the typing has ended.
+    bool selectionChangeWaiting = false;
 
     void storeHeaderState();
     void storeLayoutSizes();

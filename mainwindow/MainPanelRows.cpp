@@ -194,6 +194,17 @@ void TableDemoComponent::selectedRowsChanged (int)
         return;
     }
 
+    // Nor is what is being typed into the panel thrown away (a refresh comes on a timer
+    // whenever an edit asked for one): the panel stays, and what is typed goes to the files
+    // it shows.
+    if (attributePanel != nullptr && attributePanel->holdsTyping())
+    {
+        selectionChangeWaiting = true;
+        return;
+    }
+
+    selectionChangeWaiting = false;
+
     // A comment typed for the files shown so far is theirs, and the new panel shows it.
     if (attributePanel != nullptr)
         attributePanel->storeTypedComments();
@@ -310,6 +321,11 @@ void TableDemoComponent::timerCallback()
 
         repaint();
     }
+
+    // A refresh still to come takes the waiting selection with the values typed meanwhile:
+    // the rows it shows have them only after it.
+    if (selectionChangeWaiting && ! proc.tableNeedsRefresh)
+        selectedRowsChanged (-1);
 
     if (scrollRestorePending)
     {

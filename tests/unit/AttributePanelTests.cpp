@@ -1,5 +1,7 @@
 #include "core/Alerts.h"
 #include "core/MessageOverlay.h"
+#include "mainwindow/FilterPanel.h"
+#include "mainwindow/LeftTabs.h"
 #include "support/CatalogueWindow.h"
 
 using namespace testsupport;
@@ -460,6 +462,139 @@ TEST_F (AttributePanel, ACommentTypedWithoutReturnIsStoredWhenTheRowOrTheWindowI
     EXPECT_EQ (stored ("comments", "1"), "first take");
 
     Alerts::setWatcher ({});
+}
+
+//==============================================================================
+// A musician types one value after another; the refresh the first value asked for comes
+// while the next one is being typed, or between its Return and the box's own notification.
+TEST_F (AttributePanel, ValuesTypedWhileTheTableRefreshesAreStoredOnceAndShown)
+{
+    addAttribute ("att_Mood", "Mood");
+    addAttribute ("att_Zed", "Zed");
+    addAttribute ("att_Notes", "Notes", "text");
+
+    for (auto* name : { "Kick", "Snare", "Hat", "Ride", "Tom", "Clap", "Shaker" })
+        addFile (name);
+
+    // Every write of a value, so a value stored twice (or for other files) shows.
+    ASSERT_TRUE (runSql (catalogue.databaseFile(), "CREATE TABLE writes (id INTEGER, value TEXT)"));
+
+    for (auto* column : { "att_Mood", "att_Zed", "att_Notes", "comments" })
+        ASSERT_TRUE (runSql (catalogue.databaseFile(),
+                             juce::String ("CREATE TRIGGER w_") + column + " AFTER UPDATE OF " + column
+                                 + " ON mainTable BEGIN INSERT INTO writes VALUES (NEW.id, NEW." + column + "); END"));
+
+    open();
+
+    // The refreshes run when the test says so, as their timers would at the worst moment.
+    auto& filters = *dynamic_cast<myFilterAttributesClass*> (editor->leftPanel->getTabContentComponent (1));
+    filters.stopTimer();
+    panel().stopTimer();
+
+    auto refresh = [&]
+    {
+        filters.timerCallback();
+        panel().timerCallback();
+    };
+
+    auto* peer = editor->getPeer();
+    auto typeKeys = [&] (const juce::String& text)
+    {
+        for (auto c : text)
+            peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    };
+    auto pressReturn = [&] { peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)); };
+
+    // A click on a combo's text, a double click on a text line or a click into the comments:
+    // the keys go there.
+    auto startTyping = [&] (const juce::String& label)
+    {
+        if (label == "Comments")
+            attributes().commentsEditor->grabKeyboardFocus();
+        else if (auto* combo = comboCell (label))
+            combo->comboBox.showEditor();
+        else if (auto* text = dynamic_cast<juce::Label*> (valueCell (label)))
+            text->showEditor();
+
+        return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
+    };
+
+    auto writesOf = [&] (const juce::String& id)
+    {
+        return querySingleColumn (catalogue.databaseFile(), "SELECT value FROM writes WHERE id=" + id + " ORDER BY rowid");
+    };
+
+    enum class When { whileTyping, betweenReturnAndNotification, panelLaysOutWhileTyping };
+
+    struct Case { const char* id; const char* label; const char* column; When when; };
+
+    const Case cases[] = {
+        { "1", "Zed", "att_Zed", When::whileTyping },
+        { "2", "Zed", "att_Zed", When::betweenReturnAndNotification },
+        { "3", "Zed", "att_Zed", When::panelLaysOutWhileTyping },
+        { "4", "Notes", "att_Notes", When::whileTyping },
+        { "5", "Notes", "att_Notes", When::betweenReturnAndNotification },
+        { "6", "Notes", "att_Notes", When::panelLaysOutWhileTyping },
+        { "7", "Comments", "comments", When::whileTyping },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.label) + " of file " + c.id + ", case " + juce::String ((int) c.when));
+        // Return in the comments also starts a new line.
+        const bool comments = juce::String (c.column) == "comments";
+        const juce::String typed = "r" + juce::String (c.id) + (comments ? "\n" : "");
+        select ({ c.id });
+        pump (100);
+
+        // The first value: stored, and the table asks for its refresh.
+        ASSERT_TRUE (startTyping ("Mood"));
+        typeKeys ("m" + juce::String (c.id));
+        pressReturn();
+        pumpUntil ([&] { return ! attributes().holdsTyping(); }, 2000);
+        ASSERT_EQ (stored ("att_Mood", c.id), "m" + juce::String (c.id));
+        ASSERT_TRUE (processor->tableNeedsRefresh.load());
+
+        // The next one, half typed when the refresh comes.
+        ASSERT_TRUE (startTyping (c.label));
+        typeKeys ("r");
+
+        if (c.when == When::whileTyping)
+            refresh();
+        else if (c.when == When::panelLaysOutWhileTyping)
+            attributes().table.updateContent();
+
+        typeKeys (c.id);
+        pressReturn();
+
+        if (c.when == When::betweenReturnAndNotification)
+            refresh();
+
+        // The comments keep the keys after Return; then the user goes on in the table.
+        if (comments)
+        {
+            pumpUntil ([&] { return attributes().commentsEditor->getText().endsWithChar ('\n'); }, 2000);
+            panel().table.grabKeyboardFocus();
+        }
+
+        // Whatever the timers do next, until nothing is left to refresh.
+        pumpUntil ([&]
+        {
+            refresh();
+            return ! attributes().holdsTyping() && ! processor->tableNeedsRefresh && ! processor->filtersNeedRefresh;
+        }, 5000);
+        pump (50);
+
+        EXPECT_EQ (stored ("att_Mood", c.id), "m" + juce::String (c.id));
+        EXPECT_EQ (stored (c.column, c.id), typed);
+        EXPECT_EQ (writesOf (c.id), texts ({ "m" + juce::String (c.id), typed }));
+        EXPECT_EQ (cellText ("Mood"), "m" + juce::String (c.id));
+        EXPECT_EQ (comments ? attributes().commentsEditor->getText() : cellText (c.label), typed);
+
+        const auto column = processor->mainTableColumns->indexOf (c.column);
+        ASSERT_GE (rowOfId (c.id), 0);
+        EXPECT_EQ ((*processor->shownRows[rowOfId (c.id)])[column], typed);
+    }
 }
 
 //==============================================================================

@@ -11,6 +11,20 @@ using namespace testsupport;
 
 namespace
 {
+    // Restores a host's state chunk that names another catalogue, as a project saved elsewhere.
+    void restoreStateNamingCatalogue (SablecordAudioProcessor& processor, const juce::String& path)
+    {
+        const juce::String xml = "<ALLSTATES statedatabasepath=\"" + path + "\"/>";
+        juce::MemoryOutputStream chunk;
+        chunk.write ("VC2!", 4);
+        chunk.writeInt ((int) xml.getNumBytesAsUTF8());
+        chunk << xml;
+        chunk.writeByte (0);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getDataSize());
+    }
+
+    bool isBright (juce::Colour c) { return c.getBrightness() > 0.6f; }
+
     // Windows of ours on the desktop besides the editor (the framework's alerts are such windows).
     int otherDesktopWindows (const juce::Component* editor)
     {
@@ -90,16 +104,7 @@ TEST_F (Notices, EachKindOfAlertIsShownInsideTheOpenEditor)
         { "Larkspindleton uses \"Arial Unicode MS\" font",
           [&] { processor->fontAlertPending = true; processor->showFontAlertOnce(); } },
         { "Larkspindleton Database file was changed",
-          [&]
-          {
-              const juce::String xml = "<ALLSTATES statedatabasepath=\"" + otherCatalogue + "\"/>";
-              juce::MemoryOutputStream chunk;
-              chunk.write ("VC2!", 4);
-              chunk.writeInt ((int) xml.getNumBytesAsUTF8());
-              chunk << xml;
-              chunk.writeByte (0);
-              processor->setStateInformation (chunk.getData(), (int) chunk.getDataSize());
-          } },
+          [&] { restoreStateNamingCatalogue (*processor, otherCatalogue); } },
         { "Error adding to favorites",
           [&]
           {
@@ -199,4 +204,98 @@ TEST_F (Notices, TheFontNoticeComesWithTheFirstEditorOnScreenOnly)
     openEditor();
     pump (300);
     EXPECT_EQ (shownBox(), nullptr);
+}
+
+// Notices of several paragraphs, one with a path far wider than the box: every line inside the
+// box's text areas, none under or around the buttons.
+TEST_F (Notices, SeveralParagraphsAndLongPathsAreShownWholeAboveTheButtons)
+{
+    openEditor();
+
+    // A catalogue where users keep one, and one deep in a sample drive's folders.
+    const juce::String usualCatalogue = "/home/musician/.local/share/Larkspindleton/Catalogues/studio.db";
+    const auto deepCatalogue = "/media/musician/SampleDrive2026/Libraries/"
+                               + juce::String::repeatedString ("VintageDrumMachines_Roland_TR808_TR909_Multisamples_24bit_96kHz/", 4)
+                               + "CatalogueBackups/2026-12-01/LarkspindletonCatalogue.db";
+
+    struct Case { const char* screenshot; std::function<void()> raise; };
+
+    const Case cases[] = {
+        { "notice-database-changed.png", [&] { restoreStateNamingCatalogue (*processor, usualCatalogue); } },
+        { "notice-database-changed-long-path.png", [&] { restoreStateNamingCatalogue (*processor, deepCatalogue); } },
+        { "notice-font.png", [&] { processor->fontAlertPending = true; processor->showFontAlertOnce(); } },
+    };
+
+    // The button as a box of one short line shows it, at the place it has in this box.
+    auto buttonPixels = [this] (const juce::Image& shot)
+    {
+        auto* box = shownBox();
+        return shot.getClippedImage (editor->getLocalArea (&box->firstButton, box->firstButton.getLocalBounds()))
+                   .createCopy();
+    };
+
+    processor->showMessage ("Reference", "One line", "OK");
+    const auto referenceButton = buttonPixels (editor->createComponentSnapshot (editor->getLocalBounds()));
+    answer();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.screenshot);
+        c.raise();
+        pumpUntil ([&] { return shownBox() != nullptr; }, 2000);
+        auto* box = shownBox();
+        ASSERT_NE (box, nullptr);
+
+        const auto shot = writeScreenshot (*editor, c.screenshot);
+        ASSERT_TRUE (shot.isValid());
+
+        // The box grew to hold its lines, and stays inside the editor.
+        const auto area = editor->getLocalArea (&box->messageBoxArea, box->messageBoxArea.getLocalBounds());
+        EXPECT_GT (area.getHeight(), 170);
+        EXPECT_TRUE (editor->getLocalBounds().contains (area)) << area.toString();
+
+        // Every line within the box's width, and all of the text in them.
+        auto shownWhole = [] (const juce::StringArray& lines, const juce::String& text, const juce::Font& font)
+        {
+            for (auto& line : lines)
+                if (font.getStringWidthFloat (line) > MessageClass::textWidth)
+                    return false;
+
+            return lines.joinIntoString ({}).removeCharacters (" \n") == text.removeCharacters (" \n");
+        };
+
+        EXPECT_TRUE (shownWhole (box->titleLineTexts, box->titleText, MessageClass::titleFont()));
+        EXPECT_TRUE (shownWhole (box->messageLineTexts, box->messageText, MessageClass::messageFont()));
+
+        // Text is drawn only in the title's and the message's areas.
+        const juce::Rectangle<int> titleArea (area.getX() + 10, area.getY() + 10, 430, box->titleHeight);
+        const juce::Rectangle<int> messageArea (area.getX() + 10, area.getY() + box->titleHeight + 30, 430,
+                                                box->messageHeight);
+        const auto buttonArea = editor->getLocalArea (&box->firstButton, box->firstButton.getLocalBounds());
+        EXPECT_FALSE (messageArea.intersects (buttonArea));
+        EXPECT_FALSE (messageArea.intersects (titleArea));
+
+        int stray = 0;
+
+        for (int y = area.getY() - 30; y < area.getBottom() + 30; ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+                if (juce::isPositiveAndBelow (y, shot.getHeight()) && isBright (shot.getPixelAt (x, y))
+                    && ! titleArea.contains (x, y) && ! messageArea.contains (x, y) && ! buttonArea.contains (x, y))
+                    ++stray;
+
+        EXPECT_EQ (stray, 0);
+
+        // Nothing shows through or around the button.
+        const auto button = buttonPixels (shot);
+        ASSERT_EQ (button.getBounds(), referenceButton.getBounds());
+        int differing = 0;
+
+        for (int y = 0; y < button.getHeight(); ++y)
+            for (int x = 0; x < button.getWidth(); ++x)
+                differing += button.getPixelAt (x, y) != referenceButton.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+
+        answer();
+    }
 }

@@ -156,17 +156,23 @@ TEST (ProgressOverlay, LongTitlesWrapIntoAtMostFiveCentredLines)
 //==============================================================================
 TEST (MessageOverlay, LayoutRules)
 {
-    struct Case { int titleLength, messageLength, titleLines, messageLines, height; } cases[] = {
-        { 10, 10, 1, 1, 170 }, { 49, 69, 1, 1, 170 }, { 50, 70, 2, 2, 240 }, { 300, 350, 5, 5, 450 }, { 1000, 0, 5, 1, 310 },
+    // A text of one line takes 35 pixels, each further line the font's height: 18 for the
+    // title, 15 for the message.
+    struct Case { const char* title; const char* message; int titleLines, messageLines, height; } cases[] = {
+        { "Title", "Message", 1, 1, 170 },
+        { "Title", "", 1, 1, 170 },
+        { "Cannot rename\nfile", "a\n\nb", 2, 3, 53 + 65 + 100 },
+        { "Database file was changed,\n\n since", "from \n\n 'a' \n\n to \n\n 'b'", 3, 7, 71 + 125 + 100 },
     };
 
     for (auto& c : cases)
     {
-        MessageClass box (nullptr, juce::String::repeatedString ("t", c.titleLength),
-                          juce::String::repeatedString ("m", c.messageLength), "Ok", {}, {});
+        SCOPED_TRACE (c.message);
+        MessageClass box (nullptr, c.title, c.message, "Ok", {}, {});
         EXPECT_EQ (box.titleLines, c.titleLines);
-        EXPECT_EQ (box.titleHeight, c.titleLines * 35);
+        EXPECT_EQ (box.titleHeight, 35 + (c.titleLines - 1) * 18);
         EXPECT_EQ (box.messageLines, c.messageLines);
+        EXPECT_EQ (box.messageHeight, 35 + (c.messageLines - 1) * 15);
         EXPECT_EQ (box.boxWidth, 450);
         EXPECT_EQ (box.boxHeight, c.height);
     }
@@ -175,6 +181,110 @@ TEST (MessageOverlay, LayoutRules)
     EXPECT_EQ (MessageClass::buttonWidthFor ("Delete"), 100);
     EXPECT_EQ (MessageClass::buttonWidthFor (juce::String::repeatedString ("x", 18)), 100);
     EXPECT_EQ (MessageClass::buttonWidthFor (juce::String::repeatedString ("x", 19)), 105);
+}
+
+TEST (MessageOverlay, LinesCountLineBreaksAndWrapParagraphsAndPathsAtTheBoxWidth)
+{
+    const auto font = MessageClass::messageFont();
+    const auto width = MessageClass::textWidth;
+    auto fits = [&] (const juce::String& line) { return font.getStringWidthFloat (line) <= width; };
+
+    // Every kind of line break starts a line, a blank line is one; blanks around a line go.
+    struct Case { juce::String text; juce::StringArray lines; } cases[] = {
+        { "", texts ({ "" }) },
+        { "OK", texts ({ "OK" }) },
+        { "a\nb", texts ({ "a", "b" }) },
+        { "a\r\nb\rc", texts ({ "a", "b", "c" }) },
+        { "from \n\n 'x' \n\n to", texts ({ "from", "", "'x'", "", "to" }) },
+        { "My  Samples", texts ({ "My  Samples" }) }, // a path's double space stays
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (MessageClass::linesOf (c.text, font, width), c.lines) << c.text;
+        EXPECT_EQ (MessageClass::linesFor (c.text, font, width), c.lines.size()) << c.text;
+    }
+
+    // A paragraph wraps at its spaces, each line as full as the width lets it be.
+    const auto paragraph = juce::String::repeatedString ("sample library ", 40).trim();
+    auto lines = MessageClass::linesOf (paragraph, font, width);
+    EXPECT_GE (lines.size(), (int) std::ceil (font.getStringWidthFloat (paragraph) / width));
+    EXPECT_EQ (lines.joinIntoString (" "), paragraph);
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        EXPECT_TRUE (fits (lines[i])) << lines[i];
+
+        if (i + 1 < lines.size())
+            EXPECT_FALSE (fits (lines[i] + " " + lines[i + 1].upToFirstOccurrenceOf (" ", false, false))) << lines[i];
+    }
+
+    // A path wider than the box wraps after its slashes, a word without any where it must;
+    // nothing of either is lost.
+    const auto path = "/home/musician/" + juce::String::repeatedString ("Libraries/", 30) + "catalogue.db";
+    const auto hash = juce::String::repeatedString ("0123456789abcdef", 20);
+
+    for (auto& word : { path, hash })
+    {
+        lines = MessageClass::linesOf (word, font, width);
+        EXPECT_GT (lines.size(), 1);
+        EXPECT_EQ (lines.joinIntoString ({}), word);
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_TRUE (fits (lines[i])) << lines[i];
+
+            if (word == path && i + 1 < lines.size())
+                EXPECT_TRUE (lines[i].endsWithChar ('/')) << lines[i];
+        }
+    }
+
+    // Asked to, the path gives up its middle for one line that keeps both ends.
+    lines = MessageClass::linesOf ("from " + path, font, width, true);
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_EQ (lines[0], "from");
+    EXPECT_TRUE (fits (lines[1]));
+    EXPECT_TRUE (lines[1].startsWith ("/home/musician/Lib")) << lines[1];
+    EXPECT_TRUE (lines[1].endsWith ("Libraries/catalogue.db")) << lines[1];
+    EXPECT_TRUE (lines[1].contains ("...")) << lines[1];
+}
+
+TEST (MessageOverlay, TheBoxGrowsWithinTheEditorGivingUpTheMiddleOfPathsFirst)
+{
+    // A path as long as a restored state may name.
+    const auto path = "/" + juce::String::repeatedString ("SampleLibraries_", 250) + "/catalogue.db";
+    const auto catalogueNotice = "from \n\n '" + path + "' \n\n to \n\n '/home/musician/catalogue.db'";
+    juce::StringArray manyLines;
+
+    for (int i = 1; i <= 60; ++i)
+        manyLines.add ("Line " + juce::String (i));
+
+    // Whole on a tall editor; on a short one the path loses its middle and the rest is kept.
+    MessageClass box (nullptr, "Database file was changed", catalogueNotice, "OK", {}, {});
+    box.setBounds (0, 0, 1100, 2000);
+    EXPECT_GT (box.messageLines, 10);
+    EXPECT_EQ (box.messageLineTexts.joinIntoString ({}), juce::String (catalogueNotice).removeCharacters ("\n").replace (" ", ""));
+
+    box.setBounds (0, 0, 1100, 700);
+    EXPECT_EQ (box.messageLineTexts, texts ({ "from", "", box.messageLineTexts[2], "", "to", "", "'/home/musician/catalogue.db'" }));
+    EXPECT_TRUE (box.messageLineTexts[2].startsWith ("'/SampleLibraries_")) << box.messageLineTexts[2];
+    EXPECT_TRUE (box.messageLineTexts[2].contains ("...")) << box.messageLineTexts[2];
+    EXPECT_TRUE (box.messageLineTexts[2].endsWith ("/catalogue.db'")) << box.messageLineTexts[2];
+
+    // What cannot fit at all ends where the room does, saying so; the buttons stay below it.
+    MessageClass list (nullptr, "Missing files", manyLines.joinIntoString ("\n"), "OK", {}, {});
+    list.setBounds (0, 0, 1100, 600);
+    EXPECT_LE (list.boxHeight, 580);
+    EXPECT_LT (list.messageLines, 60);
+    EXPECT_EQ (list.messageLineTexts[0], "Line 1");
+    EXPECT_TRUE (list.messageLineTexts[list.messageLines - 1].endsWith ("...")) << list.messageLineTexts.joinIntoString ("|");
+    EXPECT_TRUE (list.getLocalBounds().contains (list.messageBoxArea.getBounds()));
+    EXPECT_LE (list.titleHeight + 30 + list.messageHeight, list.firstButton.getY());
+
+    // A taller editor gives it room again.
+    list.setBounds (0, 0, 1100, 1200);
+    EXPECT_EQ (list.messageLines, 60);
+    EXPECT_EQ (list.messageLineTexts[59], "Line 60");
 }
 
 TEST (MessageOverlay, ButtonsAreLaidOutByCount)
