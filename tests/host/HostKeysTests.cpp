@@ -14,14 +14,19 @@
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 using testhost::VstHost;
 
@@ -551,4 +556,46 @@ TEST (HostKeys, LettersBeyondAsciiAreTypedWhateverTheLocaleAndItIsNeverSwitched)
 
         EXPECT_EQ (setlocaleCalls - callsBefore, 0) << "the process locale was set while keys were typed";
     }
+}
+
+// No code of the plug-in can switch the host's locale: the shared object does not even import
+// setlocale (what the typing test counts is one path; this covers every other).
+TEST (HostLocale, ThePlugInImportsNoSetlocale)
+{
+    std::ifstream file (LARK_VST_PATH, std::ios::binary);
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    ASSERT_GT (bytes.size(), sizeof (Elf64_Ehdr));
+
+    auto at = [&bytes] (size_t offset, size_t size) { return offset <= bytes.size() && size <= bytes.size() - offset; };
+    Elf64_Ehdr header;
+    std::memcpy (&header, bytes.data(), sizeof (header));
+    ASSERT_EQ (std::memcmp (header.e_ident, ELFMAG, SELFMAG), 0);
+    ASSERT_EQ (header.e_ident[EI_CLASS], ELFCLASS64);
+    ASSERT_TRUE (at (header.e_shoff, (size_t) header.e_shnum * sizeof (Elf64_Shdr)));
+
+    std::vector<Elf64_Shdr> sections (header.e_shnum);
+    std::memcpy (sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof (Elf64_Shdr));
+    std::vector<std::string> imported;
+
+    for (auto& section : sections)
+    {
+        if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size())
+            continue;
+
+        const auto& names = sections[section.sh_link];
+        ASSERT_TRUE (at (section.sh_offset, section.sh_size) && at (names.sh_offset, names.sh_size));
+
+        for (size_t i = 0; i < section.sh_size / sizeof (Elf64_Sym); ++i)
+        {
+            Elf64_Sym symbol;
+            std::memcpy (&symbol, bytes.data() + section.sh_offset + i * sizeof (Elf64_Sym), sizeof (symbol));
+
+            if (symbol.st_shndx == SHN_UNDEF && symbol.st_name < names.sh_size)
+                imported.emplace_back (bytes.data() + names.sh_offset + symbol.st_name);
+        }
+    }
+
+    auto imports = [&imported] (const char* name) { return std::find (imported.begin(), imported.end(), name) != imported.end(); };
+    ASSERT_TRUE (imports ("dlopen")) << "the table of imports was read";
+    EXPECT_FALSE (imports ("setlocale"));
 }
