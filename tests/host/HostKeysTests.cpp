@@ -290,7 +290,7 @@ namespace
         {
             XSetInputFocus (display, hostsOther, RevertToParent, CurrentTime);
             XSync (display, False);
-            idle (300ms);
+            idle (500ms);
         }
 
         // Down and up through the plug-in interface; false when either answer is not the one given.
