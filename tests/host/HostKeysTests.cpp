@@ -52,8 +52,8 @@ namespace
                   vkRight = 13, vkDown = 14, vkDelete = 22, vkF5 = 44, vkShift = 54;
     constexpr int shiftKey = 1;
 
-    // Points of the default 1100 x 700 window: the search field, and the table's first two rows
-    // (the table from y 32, its header and rows 18 high).
+    // Points of the default 1100 x 700 window: the search field, the table, and its first row (the
+    // table from y 32, its header and rows 18 high).
     constexpr int searchFieldX = 600, searchFieldY = 16;
     constexpr int tableX = 500, tableY = 300, firstRowY = 59;
     // The status bar at the bottom, which takes the keyboard focus from the field when clicked.
