@@ -44,7 +44,23 @@ namespace testhost
         return chunkOf ("<ALLSTATES " + attributes + "/>");
     }
 
-    // The decoded value (ASCII texts) of one attribute of a chunk's element; "<absent>" when it has none.
+    // A character as UTF-8.
+    inline std::string utf8Of (unsigned int c)
+    {
+        if (c < 0x80)
+            return std::string (1, (char) c);
+
+        if (c < 0x800)
+            return { (char) (0xc0 | (c >> 6)), (char) (0x80 | (c & 0x3f)) };
+
+        if (c < 0x10000)
+            return { (char) (0xe0 | (c >> 12)), (char) (0x80 | ((c >> 6) & 0x3f)), (char) (0x80 | (c & 0x3f)) };
+
+        return { (char) (0xf0 | (c >> 18)), (char) (0x80 | ((c >> 12) & 0x3f)), (char) (0x80 | ((c >> 6) & 0x3f)),
+                 (char) (0x80 | (c & 0x3f)) };
+    }
+
+    // The decoded value (UTF-8) of one attribute of a chunk's element; "<absent>" when it has none.
     inline std::string attributeOf (const std::vector<unsigned char>& chunk, const std::string& name)
     {
         if (chunk.size() < 9)
@@ -71,7 +87,7 @@ namespace testhost
             const auto end = raw.find (';', i);
             const auto entity = raw.substr (i + 1, end - i - 1);
             out += entity == "amp" ? "&" : entity == "quot" ? "\"" : entity == "lt" ? "<" : entity == "gt" ? ">"
-                 : std::string (1, (char) std::stoi (entity.substr (1)));
+                 : utf8Of ((unsigned int) std::stoul (entity.substr (1)));
             i = end;
         }
 

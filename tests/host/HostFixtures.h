@@ -17,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -100,6 +104,57 @@ namespace testhost
 
         return true;
     }
+
+    // A plain X server of our own: no window manager, no XSETTINGS manager.
+    struct ScratchXServer
+    {
+        ScratchXServer()
+        {
+            int numberPipe[2];
+
+            if (pipe2 (numberPipe, O_CLOEXEC) != 0)
+                return;
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, numberPipe[1], 3);
+            posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+            const char* args[] = { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x800x24", nullptr };
+
+            if (posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char**> (args), environ) != 0)
+                pid = 0;
+
+            posix_spawn_file_actions_destroy (&actions);
+            close (numberPipe[1]);
+
+            // Xvfb writes its display number once it accepts connections.
+            pollfd ready { numberPipe[0], POLLIN, 0 };
+            std::string number;
+            char c = 0;
+
+            while (pid != 0 && poll (&ready, 1, 10000) > 0 && read (numberPipe[0], &c, 1) == 1 && c != '\n')
+                number += c;
+
+            close (numberPipe[0]);
+
+            if (! number.empty())
+                name = ":" + number;
+        }
+
+        ~ScratchXServer()
+        {
+            if (pid != 0)
+            {
+                kill (pid, SIGTERM);
+                int status = 0;
+                waitForChild (pid, status, std::chrono::seconds (10));
+            }
+        }
+
+        pid_t pid = 0;
+        std::string name;
+    };
 
     // Sets (or, given nullptr, removes) an environment variable for the life of the object, so a
     // test's environment never leaks into the tests after it in the same process.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include "host/HostFixtures.h"
+#include "host/HostWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <string>
@@ -101,6 +106,117 @@ namespace
 
         return outcome;
     }
+}
+
+namespace
+{
+    // Starts the program on the display named, with HOME and the settings in the folder given.
+    pid_t startStandalone (const std::string& display, const std::filesystem::path& home)
+    {
+        std::string sanitizerOptions;
+        auto variables = testhost::environmentWithout ({ "DISPLAY", "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
+        variables.push_back ("HOME=" + home.string());
+        variables.push_back ("XDG_CONFIG_HOME=" + home.string());
+        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
+        variables.push_back ("DISPLAY=" + display);
+
+        std::vector<char*> envp;
+
+        for (auto& v : variables)
+            envp.push_back (v.data());
+
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+        std::string program = LARK_STANDALONE_PATH;
+        char* args[] = { program.data(), nullptr };
+        pid_t pid = 0;
+
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, args, envp.data()) != 0)
+            pid = 0;
+
+        posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
+
+    bool announces (::Display* display, ::Window window, Atom protocol)
+    {
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool found = false;
+
+        if (XGetWMProtocols (display, window, &protocols, &count) != 0)
+        {
+            for (int i = 0; i < count; ++i)
+                found |= protocols[i] == protocol;
+
+            XFree (protocols);
+        }
+
+        return found;
+    }
+}
+
+// The program's window opened on a display where no window manager (nor any toolkit) has run yet,
+// as when it starts with the session: a window manager started later asks it to close, and it
+// closes as through its own close button.
+TEST (Standalone, AWindowManagerThatStartsLaterClosesTheWindowAndItStores)
+{
+    testhost::ScratchXServer server;
+    ASSERT_FALSE (server.name.empty()) << "could not start Xvfb";
+
+    auto* display = XOpenDisplay (server.name.c_str());
+    ASSERT_NE (display, nullptr);
+
+    testhost::HostSettings settings;
+    settings.useFreshCatalogue();
+    const auto pid = startStandalone (server.name, settings.home);
+    ASSERT_NE (pid, 0);
+
+    ::Window window = None;
+
+    for (int i = 0; i < 600 && window == None; ++i)
+    {
+        for (auto& w : testhost::topLevelWindows (display))
+            if (w.mapped && w.title.rfind ("Larkspindleton", 0) == 0)
+                window = w.window;
+
+        if (window == None)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+
+    int status = 0;
+
+    if (window == None)
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+        XCloseDisplay (display);
+        FAIL() << "the window did not show";
+    }
+
+    // Looked up without making them: the program made them for its window.
+    const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", True);
+    EXPECT_NE (XInternAtom (display, "WM_PROTOCOLS", True), (Atom) None);
+    EXPECT_NE (deleteWindow, (Atom) None);
+    EXPECT_TRUE (deleteWindow != None && announces (display, window, deleteWindow));
+
+    testhost::closeWindows (display, "Larkspindleton");
+    const bool ended = testhost::waitForChild (pid, status, std::chrono::seconds (60));
+    XCloseDisplay (display);
+
+    ASSERT_TRUE (ended) << "the program did not close";
+    EXPECT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
+
+    // What the close button stores: the plug-in's state in the program's settings.
+    std::ifstream stored (settings.home / ".config" / "Larkspindleton.settings");
+    std::stringstream text;
+    text << stored.rdbuf();
+    EXPECT_NE (text.str().find ("filterState"), std::string::npos) << text.str();
 }
 
 TEST (Standalone, WithoutAReachableDisplayItSaysWhichOneAndExitsWithOne)

@@ -1,0 +1,601 @@
+// Keys inside a host's window. A host that keeps the X focus on a window of its own passes each key
+// on through effEditKeyDown / effEditKeyUp; some hosts also send it to the plug-in's window as an X
+// event. Keys the X server types come as what they are, whatever locale the host runs in, and
+// the host's locale is never switched. The user is played through the X server's test extension.
+
+#include <gtest/gtest.h>
+#include "host/VstHost.h"
+#include "host/HostChunks.h"
+#include "host/HostFixtures.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <elf.h>
+
+using testhost::VstHost;
+
+// Every setlocale call of this process, the plug-in's included (the build exports this one, so it
+// takes the plug-in's calls too); each is passed on.
+static std::atomic<int> setlocaleCalls { 0 };
+
+extern "C" char* setlocale (int category, const char* locale) noexcept
+{
+    ++setlocaleCalls;
+    using Setlocale = char* (*) (int, const char*);
+    static const auto next = reinterpret_cast<Setlocale> (dlsym (RTLD_NEXT, "setlocale"));
+    return next (category, locale);
+}
+
+namespace
+{
+    using namespace std::chrono_literals;
+
+    // The key opcodes of VST 2.4, its virtual keys and modifier bits, which the free header leaves unnamed.
+    constexpr int effEditKeyDown = 59, effEditKeyUp = 60;
+    constexpr int vkBack = 1, vkReturn = 4, vkEscape = 6, vkEnd = 9, vkHome = 10, vkLeft = 11, vkUp = 12,
+                  vkRight = 13, vkDown = 14, vkDelete = 22, vkF5 = 44, vkShift = 54;
+    constexpr int shiftKey = 1;
+
+    // Points of the default 1100 x 700 window: the search field, the table, and its first row (the
+    // table from y 32, its header and rows 18 high).
+    constexpr int searchFieldX = 600, searchFieldY = 16;
+    constexpr int tableX = 500, tableY = 300, firstRowY = 59;
+    // The status bar at the bottom, which takes the keyboard focus from the field when clicked.
+    constexpr int statusBarX = 500, statusBarY = 686;
+    // The notice about the missing font, over the middle of the window.
+    constexpr int noticeButtonX = 549, noticeButtonY = 440;
+
+    // The rows a search finds among 300 loops, as the chunk holds a selection of one (its catalogue
+    // id and a comma).
+    const std::string sawLead = "301,", sawBass = "302,";
+
+    bool fontInstalled (const char* family)
+    {
+        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
+        auto* fonts = FcFontList (nullptr, pattern, properties);
+        const bool found = fonts != nullptr && fonts->nfont > 0;
+
+        if (fonts != nullptr)
+            FcFontSetDestroy (fonts);
+
+        FcObjectSetDestroy (properties);
+        FcPatternDestroy (pattern);
+        return found;
+    }
+
+    // The rows a search finds are files that exist (the catalogue itself) and are no audio: selecting
+    // one shows neither a player nor the missing-file dialog.
+    bool addRows (const std::filesystem::path& catalogue)
+    {
+        sqlite3* db = nullptr;
+        const auto path = catalogue.string();
+        const auto sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                         "INSERT INTO mainTable (file_name,full_path,type,comments) "
+                         "SELECT 'Loop ' || i, '/nowhere/loop' || i || '.wav', 'Audio WAV file', '' FROM n;"
+                         "INSERT INTO mainTable (file_name,full_path,type,comments) VALUES "
+                         "('Saw lead', '" + path + "', 'Document', ''),"
+                         "('Saw bass', '" + path + "', 'Document', '');";
+        bool ok = sqlite3_open (catalogue.c_str(), &db) == SQLITE_OK
+               && sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close (db);
+        return ok;
+    }
+
+    struct HostKey
+    {
+        int character = 0, virtualKey = 0, modifiers = 0;
+    };
+
+    std::vector<HostKey> typed (const std::string& utf8)
+    {
+        std::vector<HostKey> keys;
+
+        for (size_t i = 0; i < utf8.size(); ++i)
+        {
+            auto c = (unsigned char) utf8[i];
+            int code = c;
+
+            if (c >= 0xc0 && i + 1 < utf8.size())   // two-byte characters are all these tests type
+                code = ((c & 0x1f) << 6) | ((unsigned char) utf8[++i] & 0x3f);
+
+            keys.push_back ({ code, 0, 0 });
+        }
+
+        return keys;
+    }
+
+    std::vector<HostKey> operator+ (std::vector<HostKey> a, const std::vector<HostKey>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    std::vector<HostKey> key (int virtualKey, int modifiers = 0) { return { { 0, virtualKey, modifiers } }; }
+
+    // The plug-in's editor in a host window, with a second window of the host's beside it.
+    struct EditorWindow
+    {
+        EditorWindow()
+        {
+            display = XOpenDisplay (nullptr);
+
+            if (display == nullptr)
+                return;
+
+            int event, error, major, minor;
+            hasTestExtension = XTestQueryExtension (display, &event, &error, &major, &minor);
+
+            addRows (settings.useFreshCatalogue());
+            plugin = std::make_unique<VstHost>();
+            plugin->open();
+
+            parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
+            hostsOther = XCreateSimpleWindow (display, DefaultRootWindow (display), 1250, 0, 200, 200, 0, 0, 0);
+            XMapWindow (display, parent);
+            XMapWindow (display, hostsOther);
+            XSync (display, False);
+            opened = plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1;
+
+            // The notice about the font is read first; it is raised after the window's first painting.
+            if (opened && hasTestExtension && ! fontInstalled ("Arial Unicode MS"))
+            {
+                for (int i = 0; i < 300 && ! painted(); ++i)
+                    idle (100ms);
+
+                idle (1000ms);
+                click (noticeButtonX, noticeButtonY);
+            }
+            else
+            {
+                idle (1500ms);
+            }
+        }
+
+        ~EditorWindow()
+        {
+            if (display == nullptr)
+                return;
+
+            if (opened)
+                plugin->dispatch (effEditClose);
+
+            XDestroyWindow (display, hostsOther);
+            XDestroyWindow (display, parent);
+            XCloseDisplay (display);
+        }
+
+        bool usable() const { return display != nullptr && hasTestExtension; }
+
+        // The host's event loop: idle calls, as its window thread makes them.
+        void idle (std::chrono::milliseconds time)
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+            {
+                plugin->dispatch (effEditIdle);
+                std::this_thread::sleep_for (10ms);
+            }
+        }
+
+        bool painted()
+        {
+            auto* image = XGetImage (display, parent, 0, 0, 1100, 700, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return false;
+
+            bool found = false;
+
+            for (int y = 0; y < image->height && ! found; y += 2)
+                for (int x = 0; x < image->width && ! found; x += 2)
+                    found = (XGetPixel (image, x, y) & 0xffffff) != 0;
+
+            XDestroyImage (image);
+            return found;
+        }
+
+        ::Window focusWindow()
+        {
+            ::Window focus = None;
+            int revert = 0;
+            XGetInputFocus (display, &focus, &revert);
+            return focus;
+        }
+
+        bool focusIsInEditor()
+        {
+            for (auto w = focusWindow(); w != None && w != PointerRoot;)
+            {
+                if (w == parent)
+                    return true;
+
+                ::Window root, itsParent, *children = nullptr;
+                unsigned int count = 0;
+
+                if (XQueryTree (display, w, &root, &itsParent, &children, &count) == 0)
+                    return false;
+
+                if (children != nullptr)
+                    XFree (children);
+
+                w = itsParent;
+            }
+
+            return false;
+        }
+
+        // A click into the editor; it has been taken once the editor holds the X focus.
+        void click (int x, int y)
+        {
+            XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+
+            for (int i = 0; i < 100 && ! focusIsInEditor(); ++i)
+                idle (50ms);
+
+            idle (200ms);
+        }
+
+        void wheelDown (int x, int y, int notches)
+        {
+            XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+
+            for (int i = 0; i < notches; ++i)
+            {
+                XTestFakeButtonEvent (display, 5, True, CurrentTime);
+                XTestFakeButtonEvent (display, 5, False, CurrentTime);
+            }
+
+            XFlush (display);
+            idle (200ms);
+        }
+
+        // Idles until the condition holds (the window takes events and runs its timers in its own
+        // time, slowly under a sanitizer); false when it never does.
+        template <typename Condition>
+        bool waitFor (Condition condition)
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                if (condition())
+                    return true;
+
+                idle (100ms);
+            }
+
+            return condition();
+        }
+
+        // The user goes to the host's other window (Alt+Tab, a click on a title bar): the editor
+        // loses the X focus.
+        void focusTheHost()
+        {
+            XSetInputFocus (display, hostsOther, RevertToParent, CurrentTime);
+            XSync (display, False);
+            idle (500ms);
+        }
+
+        // Down and up through the plug-in interface; false when either answer is not the one given.
+        bool passOn (const std::vector<HostKey>& keys, t_fstPtrInt answer = 1)
+        {
+            bool asExpected = true;
+
+            for (auto& k : keys)
+            {
+                asExpected &= plugin->dispatch (effEditKeyDown, k.character, k.virtualKey, nullptr, (float) k.modifiers) == answer;
+                idle (20ms);
+                asExpected &= plugin->dispatch (effEditKeyUp, k.character, k.virtualKey, nullptr, (float) k.modifiers) == answer;
+            }
+
+            idle (200ms);
+            return asExpected;
+        }
+
+        void xKey (KeySym symbol, bool down)
+        {
+            XTestFakeKeyEvent (display, XKeysymToKeycode (display, symbol), down ? True : False, CurrentTime);
+            XFlush (display);
+        }
+
+        std::string value (const char* name) { return testhost::attributeOf (plugin->getChunk(), name); }
+
+        testhost::HostSettings settings;
+        Display* display = nullptr;
+        ::Window parent = 0, hostsOther = 0;
+        bool hasTestExtension = false;
+        bool opened = false;
+        std::unique_ptr<VstHost> plugin;
+    };
+
+    // Gives each keysym a keycode of its own that nothing uses (a US keyboard has neither é nor Б);
+    // the mapping is put back at the end.
+    struct ExtraKeysyms
+    {
+        ExtraKeysyms (Display* d, std::vector<KeySym> symbols) : display (d)
+        {
+            int first = 0, last = 0, perCode = 0;
+            XDisplayKeycodes (display, &first, &last);
+            auto* map = XGetKeyboardMapping (display, (KeyCode) first, last - first + 1, &perCode);
+
+            for (int code = last; code >= first && codes.size() < symbols.size(); --code)
+            {
+                bool unused = true;
+
+                for (int i = 0; i < perCode; ++i)
+                    unused &= map[(code - first) * perCode + i] == NoSymbol;
+
+                if (unused)
+                    codes.push_back (code);
+            }
+
+            XFree (map);
+
+            for (size_t i = 0; i < codes.size(); ++i)
+            {
+                KeySym both[2] = { symbols[i], symbols[i] };
+                XChangeKeyboardMapping (display, codes[i], 2, both, 1);
+            }
+
+            XSync (display, False);
+        }
+
+        ~ExtraKeysyms()
+        {
+            for (auto code : codes)
+            {
+                KeySym none[2] = { NoSymbol, NoSymbol };
+                XChangeKeyboardMapping (display, code, 2, none, 1);
+            }
+
+            XSync (display, False);
+        }
+
+        Display* display;
+        std::vector<int> codes;
+    };
+}
+
+TEST (HostKeys, KeysTheHostPassesOnAreTypedIntoTheFocusedSearchField)
+{
+    EditorWindow window;
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<HostKey> keys;
+        std::string searched;
+    };
+
+    const std::vector<Case> cases {
+        { "letters and Return", typed ("saw") + key (vkReturn), "saw" },
+        { "a letter beyond ASCII", typed ("é") + key (vkReturn), "é" },
+        { "Backspace", typed ("sax") + key (vkBack) + typed ("w") + key (vkReturn), "saw" },
+        { "Left and Right", typed ("sw") + key (vkLeft) + typed ("a") + key (vkRight) + typed ("x") + key (vkReturn), "sawx" },
+        { "Home, End and Delete", typed ("xaw") + key (vkHome) + key (vkDelete) + typed ("s") + key (vkEnd) + typed ("n") + key (vkReturn), "sawn" },
+        { "Shift with an arrow selects", typed ("sawn") + key (vkLeft, shiftKey) + key (vkBack) + key (vkReturn), "saw" },
+        // Return passed as a character, as some hosts do.
+        { "Return as a character", typed ("lead") + std::vector<HostKey> { { 13, 0, 0 } }, "lead" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        window.click (searchFieldX, searchFieldY);
+        window.focusTheHost();
+        ASSERT_FALSE (window.focusIsInEditor());
+
+        EXPECT_TRUE (window.passOn (c.keys)) << "every key is answered as used";
+        EXPECT_EQ (window.value ("searchstring"), c.searched);
+        EXPECT_EQ (window.value ("fromsearch"), "1");
+    }
+}
+
+TEST (HostKeys, ArrowsTheHostPassesOnMoveThroughTheRowsTheSearchShows)
+{
+    EditorWindow window;
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    // Scrolled down first: the table's refresh after the search brings it back to the top, which
+    // the chunk shows (the refresh runs on the plug-in's timers).
+    window.wheelDown (tableX, tableY, 6);
+    ASSERT_TRUE (window.waitFor ([&] { return window.value ("verscroll") != "0"; }));
+
+    window.click (searchFieldX, searchFieldY);
+    window.focusTheHost();
+    ASSERT_TRUE (window.passOn (typed ("saw") + key (vkReturn)));
+    ASSERT_EQ (window.value ("searchstring"), "saw");
+    ASSERT_TRUE (window.waitFor ([&] { return window.value ("verscroll") == "0"; }));
+
+    // The table shows the two saw rows: the first one clicked, then the arrows from the host.
+    window.click (tableX, firstRowY);
+    const auto first = window.value ("selectedrow");
+    ASSERT_TRUE (first == sawLead || first == sawBass) << first;
+    const auto second = first == sawLead ? sawBass : sawLead;
+    window.focusTheHost();
+
+    struct Step { int virtualKey; std::string selected; };
+
+    for (auto& step : { Step { vkDown, second }, Step { vkDown, second }, Step { vkUp, first } })
+    {
+        SCOPED_TRACE (step.virtualKey == vkDown ? "Down" : "Up");
+        EXPECT_TRUE (window.passOn (key (step.virtualKey)));
+        EXPECT_EQ (window.value ("selectedrow"), step.selected);
+    }
+}
+
+TEST (HostKeys, KeysTheEditorDoesNotUseAreLeftToTheHost)
+{
+    EditorWindow window;
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    window.click (searchFieldX, searchFieldY);
+    window.focusTheHost();
+
+    struct Case { const char* what; HostKey key; };
+
+    for (auto& c : { Case { "F5", { 0, vkF5, 0 } }, Case { "Shift alone", { 0, vkShift, shiftKey } },
+                     Case { "Control with a letter", { 'q', 0, 4 } }, Case { "no key at all", { 0, 0, 0 } } })
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_TRUE (window.passOn ({ c.key }, 0));
+    }
+
+    // Escape in the field is the field's; the text typed before stays.
+    EXPECT_TRUE (window.passOn (typed ("pad") + key (vkEscape) + key (vkReturn)));
+    EXPECT_EQ (window.value ("searchstring"), "pad");
+
+    // With the editor closed, nothing takes a key.
+    window.plugin->dispatch (effEditClose);
+    window.opened = false;
+    EXPECT_TRUE (window.passOn (typed ("s") + key (vkReturn), 0));
+}
+
+TEST (HostKeys, AKeyTheHostPassesOnAndSendsToTheWindowIsTypedOnce)
+{
+    EditorWindow window;
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    window.click (searchFieldX, searchFieldY);
+    ASSERT_TRUE (window.focusIsInEditor());
+
+    struct Both { KeySym symbol; HostKey key; };
+    const std::vector<Both> keys { { XK_s, { 's' } }, { XK_a, { 'a' } }, { XK_x, { 'x' } }, { XK_BackSpace, { 0, vkBack } },
+                                   { XK_w, { 'w' } }, { XK_Left, { 0, vkLeft } }, { XK_Delete, { 0, vkDelete } },
+                                   { XK_n, { 'n' } }, { XK_Return, { 0, vkReturn } } };
+
+    // Through the interface first, then as an X event to the window, as such a host does.
+    for (auto& k : keys)
+    {
+        EXPECT_EQ (window.plugin->dispatch (effEditKeyDown, k.key.character, k.key.virtualKey, nullptr, 0.0f), 1);
+        window.xKey (k.symbol, true);
+        window.idle (20ms);
+        EXPECT_EQ (window.plugin->dispatch (effEditKeyUp, k.key.character, k.key.virtualKey, nullptr, 0.0f), 1);
+        window.xKey (k.symbol, false);
+        window.idle (20ms);
+    }
+
+    window.idle (300ms);
+    EXPECT_EQ (window.value ("searchstring"), "san");
+}
+
+TEST (HostKeys, LettersBeyondAsciiAreTypedWhateverTheLocaleAndItIsNeverSwitched)
+{
+    EditorWindow window;
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    ExtraKeysyms extra (window.display, { XK_eacute, XK_Cyrillic_BE });
+    ASSERT_EQ (extra.codes.size(), 2u);
+
+    testhost::ScopedEnvironment noLcAll ("LC_ALL", nullptr), noLcCtype ("LC_CTYPE", nullptr);
+
+    // LANG as hosts are started with it: unset, "C", and a Latin-1 locale.
+    for (auto* lang : { (const char*) nullptr, "C", "en_US.ISO-8859-1" })
+    {
+        SCOPED_TRACE (lang == nullptr ? "LANG unset" : lang);
+        testhost::ScopedEnvironment language ("LANG", lang);
+
+        // A click into the field from elsewhere selects what it holds.
+        window.click (statusBarX, statusBarY);
+        window.click (searchFieldX, searchFieldY);
+        ASSERT_TRUE (window.focusIsInEditor());
+        const int callsBefore = setlocaleCalls;
+
+        for (auto code : extra.codes)
+        {
+            XTestFakeKeyEvent (window.display, (unsigned int) code, True, CurrentTime);
+            XTestFakeKeyEvent (window.display, (unsigned int) code, False, CurrentTime);
+            XFlush (window.display);
+            window.idle (50ms);
+        }
+
+        window.xKey (XK_Return, true);
+        window.xKey (XK_Return, false);
+        window.idle (300ms);
+        EXPECT_EQ (window.value ("searchstring"), "éБ");
+
+        // And keys passed on by the host.
+        window.focusTheHost();
+        EXPECT_TRUE (window.passOn (typed ("é") + key (vkReturn)));
+        EXPECT_EQ (window.value ("searchstring"), "é");
+
+        EXPECT_EQ (setlocaleCalls - callsBefore, 0) << "the process locale was set while keys were typed";
+    }
+}
+
+// No code of the plug-in can switch the host's locale: the shared object does not even import
+// setlocale (what the typing test counts is one path; this covers every other).
+TEST (HostLocale, ThePlugInImportsNoSetlocale)
+{
+    std::ifstream file (LARK_VST_PATH, std::ios::binary);
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    ASSERT_GT (bytes.size(), sizeof (Elf64_Ehdr));
+
+    auto at = [&bytes] (size_t offset, size_t size) { return offset <= bytes.size() && size <= bytes.size() - offset; };
+    Elf64_Ehdr header;
+    std::memcpy (&header, bytes.data(), sizeof (header));
+    ASSERT_EQ (std::memcmp (header.e_ident, ELFMAG, SELFMAG), 0);
+    ASSERT_EQ (header.e_ident[EI_CLASS], ELFCLASS64);
+    ASSERT_TRUE (at (header.e_shoff, (size_t) header.e_shnum * sizeof (Elf64_Shdr)));
+
+    std::vector<Elf64_Shdr> sections (header.e_shnum);
+    std::memcpy (sections.data(), bytes.data() + header.e_shoff, sections.size() * sizeof (Elf64_Shdr));
+    std::vector<std::string> imported;
+
+    for (auto& section : sections)
+    {
+        if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size())
+            continue;
+
+        const auto& names = sections[section.sh_link];
+        ASSERT_TRUE (at (section.sh_offset, section.sh_size) && at (names.sh_offset, names.sh_size));
+
+        for (size_t i = 0; i < section.sh_size / sizeof (Elf64_Sym); ++i)
+        {
+            Elf64_Sym symbol;
+            std::memcpy (&symbol, bytes.data() + section.sh_offset + i * sizeof (Elf64_Sym), sizeof (symbol));
+
+            if (symbol.st_shndx == SHN_UNDEF && symbol.st_name < names.sh_size)
+                imported.emplace_back (bytes.data() + names.sh_offset + symbol.st_name);
+        }
+    }
+
+    auto imports = [&imported] (const char* name) { return std::find (imported.begin(), imported.end(), name) != imported.end(); };
+    ASSERT_TRUE (imports ("dlopen")) << "the table of imports was read";
+    EXPECT_FALSE (imports ("setlocale"));
+}
