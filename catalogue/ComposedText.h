@@ -11,18 +11,10 @@
 // and drawing only.
 namespace composedtext
 {
-    // Whether composing may change the text: it holds a code point from U+0300 on. Every code
-    // point below is composed already and never combines with the one before it, so names in
-    // ASCII and Latin-1 letters (most of a catalogue) are left as they are without a look-up.
-    inline bool mayChange (const char* utf8) noexcept
-    {
-        // In UTF-8 those code points, and only they, have a byte from 0xCC on.
-        for (auto* p = reinterpret_cast<const unsigned char*> (utf8); *p != 0; ++p)
-            if (*p >= 0xcc)
-                return true;
-
-        return false;
-    }
+    // Whether composing may change the text: it holds a combining mark, a character that
+    // composes with the one before it, or one that composes to another on its own. Most texts,
+    // in any script, hold none and are left as they are; ASCII and Latin-1 without a look-up.
+    bool mayChange (const char* utf8) noexcept;
 
     // The composed code points of a UTF-8 text of the given length into codePoints (resized to
     // fit); false, with codePoints left as they are, when the bytes are not UTF-8.
