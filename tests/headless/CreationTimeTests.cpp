@@ -1,5 +1,5 @@
-// Creation times for the library scan: birth time where the file system keeps one (and gives
-// more than 0), else the earlier of change and modification time; 0 for what cannot be looked at.
+// Creation times for the library scan: birth time where the file system keeps one and it is not
+// 0, else the earlier of change and modification time; 0 for what cannot be looked at.
 
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
