@@ -493,18 +493,16 @@ TEST_F (EditorTest, NamesWithCombiningAccentsAreDrawnWithTheAccentsOnTheirLetter
         return find (browser->fileTree.getRootItem());
     };
 
-    juce::TreeViewItem *marksItem = nullptr, *lettersItem = nullptr;
-
-    for (int i = 0; i < 400 && (marksItem == nullptr || lettersItem == nullptr); ++i)
-    {
+    // The tree rebuilds its items while entries arrive: they are looked up once all are there.
+    for (int i = 0; i < 400 && (browser->directoryList.isStillLoading() || itemFor (withMarks) == nullptr
+                                || itemFor (withLetters) == nullptr); ++i)
         testsupport::pumpMessages (10);
-        marksItem = itemFor (withMarks);
-        lettersItem = itemFor (withLetters);
-    }
 
+    testsupport::pumpMessages (100);
+    auto* marksItem = itemFor (withMarks);
+    auto* lettersItem = itemFor (withLetters);
     ASSERT_NE (marksItem, nullptr);
     ASSERT_NE (lettersItem, nullptr);
-    testsupport::pumpMessages (100);
 
     auto treeRow = [&] (juce::TreeViewItem* item)
     {
@@ -516,9 +514,13 @@ TEST_F (EditorTest, NamesWithCombiningAccentsAreDrawnWithTheAccentsOnTheirLetter
     // The player, previewing the file whose name has the marks.
     panel.table.selectRow (marksRow);
     panel.previewRow (marksRow);
-    testsupport::pumpMessages (300);
-
+    ASSERT_NE (processor->thumbnailComp, nullptr);
     auto& label = processor->thumbnailComp->fileNameLabel;
+
+    for (int i = 0; i < 200 && label.getText() != withMarks.getFileName(); ++i)
+        testsupport::pumpMessages (25);
+
+    testsupport::pumpMessages (100);
     ASSERT_EQ (label.getText().toStdString(), withMarks.getFileName().toStdString());
     const auto shownWithMarks = label.createComponentSnapshot (label.getLocalBounds());
 
