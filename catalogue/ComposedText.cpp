@@ -62,7 +62,7 @@ namespace composedtext
         }
     }
 
-    bool mayChange (const char* utf8) noexcept
+    bool mayChange (const char* utf8)
     {
         const Unstable* table = nullptr;
 

@@ -14,7 +14,7 @@ namespace composedtext
     // Whether composing may change the text: it holds a combining mark, a character that
     // composes with the one before it, or one that composes to another on its own. Most texts,
     // in any script, hold none and are left as they are; ASCII and Latin-1 without a look-up.
-    bool mayChange (const char* utf8) noexcept;
+    bool mayChange (const char* utf8);
 
     // The composed code points of a UTF-8 text of the given length into codePoints (resized to
     // fit); false, with codePoints left as they are, when the bytes are not UTF-8.
