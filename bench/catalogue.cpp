@@ -403,6 +403,48 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "loaded %d rows, expected %d\n", processor.allRows.size(), rows);
             result = 1;
         }
+
+        // The same search over texts beyond ASCII, as in a library named in other languages:
+        // each searchable cell gets a word in front, accented (one in two of those written as
+        // a letter and a combining accent, as names copied from macOS are), Cyrillic or Greek.
+        const juce::String prefixes[] = { juce::CharPointer_UTF8 ("Caf\xc3\xa9 "), juce::CharPointer_UTF8 ("Cafe\xcc\x81 "),
+                                          juce::CharPointer_UTF8 ("\xd0\x91\xd0\xb0\xd1\x80\xd0\xb0\xd0\xb1\xd0\xb0\xd0\xbd "),
+                                          juce::CharPointer_UTF8 ("\xce\x89\xcf\x87\xce\xbf\xcf\x82 ") };
+        int rowIndex = 0;
+
+        for (auto* row : processor.allRows)
+        {
+            for (auto p : searchable)
+                row->getReference (p) = prefixes[(rowIndex + p) % 4] + row->getReference (p);
+
+            ++rowIndex;
+        }
+
+        processor.fromSearch = true;
+
+        for (auto* text : { "Granular", "CAF\xc3\x89 granular" })
+        {
+            const auto needle = juce::String (juce::CharPointer_UTF8 (text));
+            {
+                const juce::ScopedLock sl (processor.stateLock);
+                processor.searchString = needle;
+            }
+
+            auto floorMs = bestOf (3, [&]
+            {
+                int found = 0;
+
+                for (auto* row : processor.allRows)
+                    for (auto p : searchable)
+                        if (row->getReference (p).indexOfIgnoreCase (needle) >= 0)
+                            ++found;
+
+                sink = (size_t) found;
+            });
+            auto ms = bestOf (3, [&] { processor.rebuildVisibleRows(); });
+            std::printf ("  (\"%s\" in cells beyond ASCII: %d rows shown)\n", text, processor.shownRows.size());
+            report ("search in all attributes, texts beyond ASCII", ms, floorMs, "indexOfIgnoreCase on every searchable cell", "<= 1.5");
+        }
     }
 
     scratch.deleteRecursively();

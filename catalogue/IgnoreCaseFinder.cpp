@@ -1,4 +1,7 @@
 #include "catalogue/IgnoreCaseFinder.h"
+#include "catalogue/ComposedText.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -15,16 +18,38 @@ IgnoreCaseFinder::IgnoreCaseFinder (const juce::String& textToFind)
     for (int c = 0; c < 128; ++c)
         asciiFold[c] = fold ((juce::juce_wchar) c);
 
-    for (auto p = textToFind.getCharPointer(); ! p.isEmpty();)
+    auto* bytes = textToFind.toRawUTF8();
+
+    if (composedtext::mayChange (bytes) && composedtext::composeInto (bytes, textToFind.getNumBytesAsUTF8(), composed))
     {
-        const auto c = fold (p.getAndAdvance());
-        needleIsAscii = needleIsAscii && c < 128;
-        foldedNeedle.push_back (c);
+        for (auto c : composed)
+            foldedNeedle.push_back (fold ((juce::juce_wchar) c));
     }
+    else
+    {
+        for (auto p = textToFind.getCharPointer(); ! p.isEmpty();)
+            foldedNeedle.push_back (fold (p.getAndAdvance()));
+    }
+
+    for (auto c : foldedNeedle)
+        needleIsAscii = needleIsAscii && c < 128;
 }
 
-bool IgnoreCaseFinder::isFoundInAnyText (const juce::String& haystack) const noexcept
+bool IgnoreCaseFinder::isFoundInAnyText (const juce::String& haystack) const
 {
+    auto* bytes = haystack.toRawUTF8();
+
+    if (composedtext::mayChange (bytes) && composedtext::composeInto (bytes, haystack.getNumBytesAsUTF8(), composed))
+    {
+        // Folded once here, rather than at each place the needle is tried.
+        for (auto& c : composed)
+            c = (int32_t) fold ((juce::juce_wchar) c);
+
+        return std::search (composed.begin(), composed.end(), foldedNeedle.begin(), foldedNeedle.end(),
+                            [] (int32_t a, juce::juce_wchar b) { return (juce::juce_wchar) a == b; })
+               != composed.end();
+    }
+
     const auto needleLength = foldedNeedle.size();
 
     for (auto start = haystack.getCharPointer();;)
@@ -49,7 +74,7 @@ bool IgnoreCaseFinder::isFoundInAnyText (const juce::String& haystack) const noe
     }
 }
 
-bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
+bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const
 {
     const auto needleLength = (int) foldedNeedle.size();
 
@@ -77,8 +102,9 @@ bool IgnoreCaseFinder::isFoundIn (const juce::String& haystack) const noexcept
 
         for (int k = 1;; ++k)
         {
+            // A combining accent right after the match makes its last letter another one.
             if (k == needleLength)
-                return true;
+                return h[i + k] < 0xcc || isFoundInAnyText (haystack);
 
             const auto d = h[i + k];
 

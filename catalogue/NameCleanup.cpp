@@ -6,9 +6,34 @@ namespace
 {
     constexpr int maxNameLength = 64;
 
+    // A file name is at most 255 bytes on the file systems we meet, however few its characters.
+    constexpr size_t maxFileNameBytes = 255;
+
     juce::String limited (const juce::String& text)
     {
         return text.length() > maxNameLength ? text.substring (0, maxNameLength) : text;
+    }
+
+    // The longest start of text whose UTF-8 fits in room bytes, ending after a whole character.
+    juce::String withinBytes (const juce::String& text, size_t room)
+    {
+        if (text.getNumBytesAsUTF8() <= room)
+            return text;
+
+        const auto start = text.getCharPointer();
+        auto end = start;
+
+        for (size_t used = 0;;)
+        {
+            auto next = end;
+            next.getAndAdvance();
+            used += (size_t) (next.getAddress() - end.getAddress());
+
+            if (used > room)
+                return juce::String (start, end);
+
+            end = next;
+        }
     }
 }
 
@@ -17,9 +42,10 @@ juce::String SablecordAudioProcessor::sanitizeName (const juce::String& text)
     return limited (text.trim());
 }
 
-juce::String SablecordAudioProcessor::sanitizeFileName (const juce::String& text)
+juce::String SablecordAudioProcessor::sanitizeFileName (const juce::String& text, const juce::String& extension)
 {
-    return limited (juce::File::createLegalFileName (text.trim().removeCharacters ("\\")));
+    const auto room = maxFileNameBytes - juce::jmin (maxFileNameBytes, extension.getNumBytesAsUTF8());
+    return withinBytes (limited (juce::File::createLegalFileName (text.trim().removeCharacters ("\\"))), room);
 }
 
 juce::String SablecordAudioProcessor::normaliseExtensionList (const juce::String& text)

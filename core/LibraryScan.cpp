@@ -40,7 +40,8 @@ juce::int64 LibraryScan::lastScanTime (const juce::String& stored)
 
 juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
                                                   juce::int64 lastScan, const std::function<bool()>& shouldStop,
-                                                  platform::WalkProblems* problems)
+                                                  platform::WalkProblems* problems,
+                                                  const std::function<platform::FileTimes (const juce::File&)>& timesOf)
 {
     juce::StringArray found;
 
@@ -50,7 +51,7 @@ juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, cons
 
     platform::FolderCollector::forWildcard (pattern).forEachFile ({ folder }, [&] (const juce::File& file)
     {
-        if (platform::creationTimeMs (file) > lastScan)
+        if (platform::creationTimeMs (timesOf (file)) > lastScan)
             found.add (file.getFullPathName());
     }, shouldStop, problems);
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
+#include "platform/CreationTime.h"
 #include "platform/FolderCollector.h"
 
 // The rules of the library scan: which folder it may walk, what it looks for and which files
@@ -25,7 +26,10 @@ public:
     // after lastScan (milliseconds since 1970), in walk order. A file whose creation time cannot
     // be read counts as created at 0. shouldStop is asked between entries; stopped, it gives
     // what was found until then. What the walk could not take goes to problems when given.
+    // timesOf reads each file's times (tests give files the times they need).
     static juce::StringArray filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
                                                 juce::int64 lastScan, const std::function<bool()>& shouldStop = {},
-                                                platform::WalkProblems* problems = nullptr);
+                                                platform::WalkProblems* problems = nullptr,
+                                                const std::function<platform::FileTimes (const juce::File&)>& timesOf
+                                                    = platform::fileTimes);
 };

@@ -96,7 +96,8 @@ public:
 
     // Clean-up of typed names, file names and extension lists (catalogue/NameCleanup.cpp)
     static juce::String sanitizeName (const juce::String& text);
-    static juce::String sanitizeFileName (const juce::String& text);
+    // The name for a file whose name ends in extension: the two together fit in 255 bytes.
+    static juce::String sanitizeFileName (const juce::String& text, const juce::String& extension = {});
     static juce::String normaliseExtensionList (const juce::String& text);
 
     // Filter-selection state, its keys and its mirror (catalogue/FilterSelectionState.cpp)

@@ -1,7 +1,9 @@
 #include "dialogs/NewFilesTable.h"
+#include "catalogue/ComposedText.h"
 #include "dialogs/NewFilesAttributePanel.h"
 #include "dialogs/NewFilesDialog.h"
 #include "catalogue/CatalogueInserter.h"
+#include "catalogue/NewFileFacts.h"
 #include "core/AddFilesThread.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
@@ -113,7 +115,7 @@ void NewFilesTableClass::paintCell (juce::Graphics& g, int rowNumber, int, int w
 
     g.setColour (Look::colour (Look::lightgrey));
     g.setFont (cellFont);
-    g.drawText (record != nullptr ? (*record)[0] : juce::String(), 2, 0, width - 4, height,
+    g.drawText (record != nullptr ? composedtext::composed ((*record)[0]) : juce::String(), 2, 0, width - 4, height,
                 juce::Justification::centredLeft, true);
 
     g.setColour (Look::lightgreyAt (0x19));
@@ -208,7 +210,7 @@ juce::String NewFilesTableClass::renameSelectedFile (const juce::String& typedNa
         if ((*candidate)[0] == oldPath)
             record = candidate;
 
-    const auto name = SablecordAudioProcessor::sanitizeFileName (typedName);
+    const auto name = SablecordAudioProcessor::sanitizeFileName (typedName, NewFileFacts::extensionOf (oldPath));
 
     if (record == nullptr || name.isEmpty())
         return {};

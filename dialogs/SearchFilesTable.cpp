@@ -1,4 +1,5 @@
 #include "dialogs/SearchFilesTable.h"
+#include "catalogue/ComposedText.h"
 #include "catalogue/TableRowSorter.h"
 #include "core/PluginProcessor.h"
 #include "core/SearchingMissingFilesThread.h"
@@ -104,7 +105,8 @@ void SearchFilesTableClass::paintCell (juce::Graphics& g, int rowNumber, int col
 {
     g.setColour (Look::colour (columnId == 1 ? Look::lightgrey : Look::dimLightgrey));
     g.setFont (cellFont);
-    g.drawText (cellText (rowNumber, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    g.drawText (composedtext::composed (cellText (rowNumber, columnId)), 2, 0, width - 4, height,
+                juce::Justification::centredLeft, true);
 
     g.setColour (Look::lightgreyAt (25));
     g.fillRect (width - 1, 0, 1, height);

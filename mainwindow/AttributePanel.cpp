@@ -450,12 +450,13 @@ void Panel::EditableTextCustomComponent::textWasEdited()
 juce::String Panel::EditableTextCustomComponent::renameFile (const juce::String& typed)
 {
     auto& proc = *owner.processor;
-    const auto name = SablecordAudioProcessor::sanitizeFileName (typed);
     const auto id = proc.selectedIds->getReference (0);
 
     auto* shownRow = shownRowWithId (proc, id);
     const auto oldPath = shownRow != nullptr ? (*shownRow)[fullPathEntry] : juce::String();
     const auto duration = shownRow != nullptr ? (*shownRow)[durationEntry] : juce::String();
+    const auto extension = NewFileFacts::extensionOf (oldPath);
+    const auto name = SablecordAudioProcessor::sanitizeFileName (typed, extension);
 
     int previewers = 0;
 
@@ -478,8 +479,7 @@ juce::String Panel::EditableTextCustomComponent::renameFile (const juce::String&
     }
 
     const juce::File oldFile (oldPath);
-    const juce::File newFile (oldFile.getParentDirectory().getFullPathName() + "/" + name
-                              + NewFileFacts::extensionOf (oldFile.getFileName()));
+    const juce::File newFile (oldFile.getParentDirectory().getFullPathName() + "/" + name + extension);
 
     if (newFile == oldFile)
     {

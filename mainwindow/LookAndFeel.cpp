@@ -1,4 +1,5 @@
 #include "mainwindow/LookAndFeel.h"
+#include "catalogue/ComposedText.h"
 
 #include "BinaryData.h"
 
@@ -187,7 +188,7 @@ void myLookAndFeelClass::drawFileBrowserRow (Graphics& g, int width, int height,
 
     // In a wide list a long file name stops at 70 % of the row, clear of where sizes would go.
     auto textRight = (! isDirectory && width > 450) ? roundToInt ((float) width * 0.7f) : width;
-    g.drawFittedText (filename, 22, 0, textRight - 22, height, Justification::centredLeft, 1);
+    g.drawFittedText (composedtext::composed (filename), 22, 0, textRight - 22, height, Justification::centredLeft, 1);
 }
 
 //==============================================================================
@@ -331,7 +332,9 @@ void myLookAndFeelClass::drawLabel (Graphics& g, Label& label)
         g.setFont (font);
 
         const Rectangle<int> textArea (2, 0, label.getWidth() - 2, label.getHeight());
-        g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
+        // The font draws a combining accent as a box of its own: the composed form puts it on
+        // its letter. Only the drawing: the label's text stays what it was given.
+        g.drawFittedText (composedtext::composed (label.getText()), textArea, label.getJustificationType(),
                           jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
                           label.getMinimumHorizontalScale());
 

@@ -1,4 +1,5 @@
 #include "mainwindow/MainPanel.h"
+#include "catalogue/ComposedText.h"
 #include "mainwindow/AttributePanel.h"
 #include "catalogue/TableRowSorter.h"
 #include "catalogue/TextHash.h"
@@ -65,7 +66,9 @@ void TableDemoComponent::paintCell (juce::Graphics& g, int rowNumber, int column
 {
     g.setColour (juce::Colour (myLookAndFeelClass::lightgrey));
     g.setFont (cellFont);
-    g.drawText (rowText (rowNumber, columnId - 1), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    // Accents written as combining marks drawn on their letters; the stored text keeps its bytes.
+    g.drawText (composedtext::composed (rowText (rowNumber, columnId - 1)), 2, 0, width - 4, height,
+                juce::Justification::centredLeft, true);
 
     g.setColour (myLookAndFeelClass::lightgreyAt (25));
     g.fillRect (width - 1, 0, 1, height);

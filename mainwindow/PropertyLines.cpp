@@ -1,4 +1,5 @@
 #include "mainwindow/PropertyLines.h"
+#include "catalogue/ComposedText.h"
 #include "mainwindow/LookAndFeel.h"
 
 using Look = myLookAndFeelClass;
@@ -91,7 +92,7 @@ void PropertyLines::paintCell (juce::Graphics& g, const juce::StringArray* line,
 {
     g.setColour (Look::colour (columnId == 1 ? Look::lightgrey : Look::dimLightgrey));
     g.setFont (font);
-    g.drawText (line != nullptr ? (*line)[columnId - 1] : juce::String(), 2, 0, width - 4, height,
+    g.drawText (line != nullptr ? composedtext::composed ((*line)[columnId - 1]) : juce::String(), 2, 0, width - 4, height,
                 juce::Justification::centredLeft, true);
 
     g.setColour (Look::lightgreyAt (25));

@@ -1,4 +1,5 @@
 #include "mainwindow/StatusTooltip.h"
+#include "catalogue/ComposedText.h"
 
 #include "platform/ForegroundWindow.h"
 
@@ -85,8 +86,8 @@ juce::String myTooltip::getTipFor (juce::Component* component)
 
 void myTooltip::displayTip (const juce::String& tip)
 {
-    // The status bar has one line.
-    statusBar->setText (tip.replace ("\r\n", "  "), false);
+    // The status bar has one line; accents are drawn on their letters.
+    statusBar->setText (composedtext::composed (tip).replace ("\r\n", "  "), false);
 
     if (! reentrant)
     {

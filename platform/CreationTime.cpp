@@ -15,35 +15,55 @@ namespace platform
         }
     }
 
-    juce::int64 creationTimeMs (const juce::File& file)
+    FileTimes fileTimes (const juce::File& file)
     {
+        FileTimes times;
         auto path = file.getFullPathName();
 
         if (path.isEmpty())
-            return 0;
+            return times;
 
         struct statx info {};
 
         if (::statx (AT_FDCWD, path.toRawUTF8(), AT_STATX_SYNC_AS_STAT,
                      STATX_BTIME | STATX_CTIME | STATX_MTIME, &info) == 0)
         {
-            if ((info.stx_mask & STATX_BTIME) != 0)
-                return millis (info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
-
-            return std::min (millis (info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec),
-                             millis (info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec));
+            times.readable = true;
+            times.hasBirthTime = (info.stx_mask & STATX_BTIME) != 0;
+            times.birth = millis (info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+            times.change = millis (info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
+            times.modification = millis (info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+            return times;
         }
 
         // An old kernel, or a sandbox that refuses the call: the plain times.
         if (errno != ENOSYS && errno != EPERM)
-            return 0;
+            return times;
 
         struct stat plain {};
 
         if (::stat (path.toRawUTF8(), &plain) != 0)
+            return times;
+
+        times.readable = true;
+        times.change = millis (plain.st_ctim.tv_sec, plain.st_ctim.tv_nsec);
+        times.modification = millis (plain.st_mtim.tv_sec, plain.st_mtim.tv_nsec);
+        return times;
+    }
+
+    juce::int64 creationTimeMs (const FileTimes& times)
+    {
+        if (! times.readable)
             return 0;
 
-        return std::min (millis (plain.st_ctim.tv_sec, plain.st_ctim.tv_nsec),
-                         millis (plain.st_mtim.tv_sec, plain.st_mtim.tv_nsec));
+        if (times.hasBirthTime && times.birth != 0)
+            return times.birth;
+
+        return std::min (times.change, times.modification);
+    }
+
+    juce::int64 creationTimeMs (const juce::File& file)
+    {
+        return creationTimeMs (fileTimes (file));
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
 #include "core/PluginProcessor.h"
+#include "platform/NameBytes.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -37,6 +38,40 @@ TEST (NameCleanup, FileNamesLoseIllegalCharacters)
 
     for (auto& c : cases)
         EXPECT_EQ (P::sanitizeFileName (c.in), c.out) << c.in;
+}
+
+// A file name is at most 255 bytes: 64 characters of a four-byte script are more.
+TEST (NameCleanup, FileNamesFitIn255BytesWithTheirExtensionCutAtAWholeCharacter)
+{
+    auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+    auto times = [] (const juce::String& text, int n) { return juce::String::repeatedString (text, n); };
+    const auto e = utf8 ("\xc3\xa9"), zhong = utf8 ("\xe4\xb8\xad"), smile = utf8 ("\xf0\x9f\x98\x80");
+
+    struct Case { const char* what; juce::String typed, extension, kept; } cases[] = {
+        { "one byte", times ("x", 300), ".wav", times ("x", 64) },
+        { "two bytes", times (e, 100), ".wav", times (e, 64) },                            // 128 bytes
+        { "three bytes", times (zhong, 100), ".wav", times (zhong, 64) },                  // 192 bytes
+        { "four bytes", times (smile, 70), ".wav", times (smile, 62) },                     // 248 + 4
+        { "four bytes, no extension", times (smile, 70), "", times (smile, 63) },          // 252
+        { "exactly 255 bytes", times (smile, 70), ".ab", times (smile, 63) },              // 252 + 3
+        { "extension beyond ASCII", times (smile, 70), utf8 (".w\xc3\xa4v"), times (smile, 62) },
+        { "mixed scripts", "a" + times (smile, 70), ".wav", "a" + times (smile, 62) },     // 249 + 4
+        { "mixed, within both limits", times (zhong, 40) + times (smile, 30), ".wav", times (zhong, 40) + times (smile, 24) },
+        { "room for a character and a half", times (e, 3), "." + times ("x", 251), e },
+        { "no room left", "kick", "." + times ("x", 260), "" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto name = P::sanitizeFileName (c.typed, c.extension);
+        const std::string bytes (name.toRawUTF8());
+
+        EXPECT_EQ (name, c.kept) << c.what;
+        EXPECT_TRUE (platform::isValidUtf8 (bytes)) << c.what;
+
+        if (c.extension.getNumBytesAsUTF8() <= 255)
+            EXPECT_LE (bytes.size() + c.extension.getNumBytesAsUTF8(), 255u) << c.what;
+    }
 }
 
 TEST (NameCleanup, ExtensionListsAreReducedToSingleCommas)

@@ -1,5 +1,5 @@
-// Creation times for the library scan: birth time where the file system keeps one, else the
-// earlier of change and modification time; 0 for what cannot be looked at.
+// Creation times for the library scan: birth time where the file system keeps one and it is not
+// 0, else the earlier of change and modification time; 0 for what cannot be looked at.
 
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
@@ -63,4 +63,23 @@ TEST (CreationTime, WithoutBirthTimeTheEarlierTimeCounts)
     auto mtime = plain.st_mtim.tv_sec * 1000LL + plain.st_mtim.tv_nsec / 1000000;
     EXPECT_EQ (self, std::min (ctime, mtime));
     EXPECT_GT (self, 0);
+}
+
+TEST (CreationTime, TheRuleOverTheTimesTheFileSystemGives)
+{
+    using platform::FileTimes;
+    const juce::int64 change = 1714557600000, modification = 1714550000000;
+
+    struct Case { const char* what; FileTimes times; juce::int64 created; } cases[] = {
+        { "birth time", { true, true, 1600000000000, change, modification }, 1600000000000 },
+        { "a birth time later than the others still counts", { true, true, change + 5, change, modification }, change + 5 },
+        // Files written from an image on ext4: a birth time that reads 0.
+        { "birth time 0", { true, true, 0, change, modification }, modification },
+        { "birth time 0, changed first", { true, true, 0, modification, change }, modification },
+        { "no birth time", { true, false, 0, change, modification }, modification },
+        { "not readable", { false, false, 0, change, modification }, 0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (platform::creationTimeMs (c.times), c.created) << c.what;
 }

@@ -226,6 +226,53 @@ TEST_F (CatalogueRules, SearchFindsTextIgnoringCase)
     }
 }
 
+// Names copied from macOS hold "é" as "e" and a combining accent; typed text holds it as one
+// character. Either way of writing is found by either way of typing, case ignored as before.
+TEST_F (CatalogueRules, SearchFindsAccentsWrittenAsOneCharacterOrTwo)
+{
+    auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+    auto c = library();
+    const auto composed = utf8 ("Caf\xc3\xa9 Kick.wav"), decomposed = utf8 ("Cafe\xcc\x81 Kick.wav");
+    const auto yogaComposed = utf8 ("\xd0\x99\xd0\xbe\xd0\xb3\xd0\xb0.wav");          // Йога
+    const auto yogaDecomposed = utf8 ("\xd0\x98\xcc\x86\xd0\xbe\xd0\xb3\xd0\xb0.wav");  // И + breve
+    c.rows[0].set (1, composed);
+    c.rows[1].set (1, decomposed);
+    c.rows[2].set (1, yogaComposed);
+    c.rows[3].set (1, yogaDecomposed);
+
+    struct Case { juce::String text; juce::StringArray ids; } cases[] = {
+        { utf8 ("caf\xc3\xa9"), { "1", "2" } },                   // composed
+        { utf8 ("cafe\xcc\x81"), { "1", "2" } },                  // decomposed
+        { utf8 ("CAF\xc3\x89 kick"), { "1", "2" } },              // upper case, composed
+        { utf8 ("CAFE\xcc\x81"), { "1", "2" } },                  // upper case, decomposed
+        { "cafe", {} },                                          // the accent is part of its letter
+        { utf8 ("\xd0\xb9\xd0\xbe\xd0\xb3"), { "3", "4" } },     // йог
+        { utf8 ("\xd0\x98\xcc\x86\xd0\x9e"), { "3", "4" } },     // ЙО, decomposed
+    };
+
+    for (auto& cs : cases)
+    {
+        literal::Query q;
+        q.fromSearch = true;
+        q.searchAllAttributes = false;
+        q.selectedSearch = "File Name";
+        q.searchString = cs.text;
+        install (c, q);
+        processor->rebuildVisibleRows();
+
+        juce::StringArray shownIds;
+
+        for (auto* row : processor->shownRows)
+            shownIds.add ((*row)[0]);
+
+        EXPECT_EQ (shownIds.joinIntoString (","), cs.ids.joinIntoString (",")) << cs.text;
+    }
+
+    // The shown rows keep the stored bytes.
+    ASSERT_EQ (processor->shownRows.size(), 2);
+    EXPECT_EQ ((*processor->shownRows[1])[1].toStdString(), yogaDecomposed.toStdString());
+}
+
 TEST_F (CatalogueRules, SearchInAllAttributesWithNothingSearchableShowsNothing)
 {
     auto c = library();
@@ -608,6 +655,37 @@ TEST (IgnoreCaseFinder, IgnoresCaseForTheLettersOfEveryScript)
         { utf8 ("\xc3\xa9"), "e", false },
         { "ab", juce::String::fromUTF8 ("xA\xff", 3), false },                                                  // bytes that are not UTF-8 end the text safely
         { "a", juce::String::fromUTF8 ("\xff" "A", 2), true },
+    };
+
+    underEachProcessLocale ([&]
+    {
+        for (auto& c : cases)
+            EXPECT_EQ (IgnoreCaseFinder (c.needle).isFoundIn (c.haystack), c.found)
+                << "\"" << c.needle << "\" in \"" << c.haystack << "\"";
+    });
+}
+
+// Canonically equivalent texts are alike on both sides of the search, whatever the order of
+// their marks; letters that are only case variants still fold as they did.
+TEST (IgnoreCaseFinder, TextsWrittenInEitherFormAreAlike)
+{
+    struct Case { juce::String needle, haystack; bool found; } cases[] = {
+        { utf8 ("\xc3\xa9t\xc3\xa9"), utf8 ("E\xcc\x81TE\xcc\x81 pad"), true },                  // été / ÉTÉ decomposed
+        { utf8 ("e\xcc\x81t\xc3\xa9"), utf8 ("\xc3\x89t\xc3\xa9 pad"), true },                    // mixed forms
+        { utf8 ("\xe1\xbb\x87"), utf8 ("Vie\xcc\xa3\xcc\x82t"), true },                          // ệ / e, dot below, circumflex
+        { utf8 ("\xe1\xbb\x87"), utf8 ("Vie\xcc\x82\xcc\xa3t"), true },                          // the marks in the other order
+        { utf8 ("e\xcc\x82\xcc\xa3"), utf8 ("Vi\xe1\xbb\x87t"), true },
+        { utf8 ("\xed\x95\x9c"), utf8 ("\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab\xea\xb5\xad"), true }, // 한 / its jamo
+        { utf8 ("\xce\xac"), utf8 ("\xe1\xbd\xb1\xce\xbd\xce\xb5\xce\xbc\xce\xbf\xcf\x82"), true }, // ά / ά (oxia)
+        { utf8 ("\xce\x86"), utf8 ("\xce\xb1\xcc\x81"), true },                                    // Ά / α + acute
+        { utf8 ("\xc3\xa5"), utf8 ("\xe2\x84\xab"), true },                                        // å / the angstrom sign
+        { "k", utf8 ("\xe2\x84\xaa"), true },                                                      // the Kelvin sign
+        { "e", utf8 ("e\xcc\x81"), false },                                                        // é holds no plain e
+        { utf8 ("\xcc\x81"), utf8 ("e\xcc\x81"), false },                                          // nor a lone accent
+        { utf8 ("\xc3\xa9"), utf8 ("e\xcc\x80"), false },                                          // é is not è
+        { utf8 ("\xc3\xbc"), utf8 ("U\xcc\x88" "ber"), true },                                        // ü / Ü decomposed
+        { "ab", juce::String::fromUTF8 ("xA\xcc\xff", 4), false },                                  // bytes that are not UTF-8
+        { "a", juce::String::fromUTF8 ("\xcc\xff" "A", 3), true },
     };
 
     underEachProcessLocale ([&]

@@ -94,6 +94,52 @@ TEST (LibraryScan, OffersOnlyMatchingFilesNewerThanTheStoredTime)
     EXPECT_TRUE (LibraryScan::filesCreatedAfter (library.folder, "*", 0, [] { return true; }).isEmpty());
 }
 
+// Files written from an image onto ext4 report a birth time, and it is 0: they are offered by
+// their change and modification times, as where no birth time is kept.
+TEST (LibraryScan, FilesWhoseBirthTimeReadsZeroAreOfferedByTheirOtherTimes)
+{
+    TempFolder library;
+    const auto fresh = library.file ("Kick.wav"), copied = library.file ("pack/Snare.wav");
+
+    for (auto& file : { fresh, copied, library.file ("pack/notes.txt") })
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("x"));
+    }
+
+    // Modified long ago, as a copy that keeps times would be.
+    const juce::Time old (2001, 0, 1, 12, 0);
+    ASSERT_TRUE (copied.setLastModificationTime (old));
+
+    auto birthTimeZero = [] (const juce::File& file)
+    {
+        auto times = platform::fileTimes (file);
+        times.hasBirthTime = true;
+        times.birth = 0;
+        return times;
+    };
+
+    auto scan = [&] (juce::int64 lastScan)
+    {
+        auto found = LibraryScan::filesCreatedAfter (library.folder, "*.wav", lastScan, {}, nullptr, birthTimeZero);
+        found.sort (false);
+        return found.joinIntoString ("\n");
+    };
+
+    const auto both = fresh.getFullPathName() + "\n" + copied.getFullPathName();
+
+    // Right after the library folder was chosen: all of them.
+    EXPECT_EQ (scan (0), both);
+    EXPECT_EQ (scan (old.toMilliseconds() - 1), both);
+    // Since a scan after the old modification: only the file made now.
+    EXPECT_EQ (scan (juce::Time (2010, 0, 1, 0, 0).toMilliseconds()), fresh.getFullPathName());
+    EXPECT_EQ (scan (juce::Time::currentTimeMillis() + 60000), "");
+
+    // A file that cannot be looked at still counts as created at 0.
+    EXPECT_TRUE (LibraryScan::filesCreatedAfter (library.folder, "*.wav", 0, {}, nullptr,
+                                                 [] (const juce::File&) { return platform::FileTimes(); }).isEmpty());
+}
+
 TEST (XdgFolders, DocumentsFolderFollowsTheUserDirsFile)
 {
     ScopedSettingsHome config;   // $XDG_CONFIG_HOME

@@ -632,6 +632,27 @@ TEST_F (AttributePanel, RenamingASingleFileMovesItOnDiskAndKeepsThePreviewAndIts
     EXPECT_EQ ((*processor->shownRows[rowOfId ("1")])[1], "Big Kick");
 }
 
+// 64 characters of emoji are 256 bytes, more than a file name may hold: the name is cut to what
+// fits with its extension, and the rename goes through.
+TEST_F (AttributePanel, ARenameToSeventyEmojiFitsTheFileSystem)
+{
+    const auto kick = addFile ("Kick");
+    open();
+    select ({ "1" });
+
+    const auto smile = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x98\x80"));
+    processor->messageBox.reset();
+    typeInto ("Filename", juce::String::repeatedString (smile, 70));
+
+    const auto kept = juce::String::repeatedString (smile, 62);
+    const auto renamed = folder.file (kept + ".wav");
+    EXPECT_EQ (processor->messageBox != nullptr ? processor->messageBox->titleText : juce::String(), "");
+    EXPECT_FALSE (kick.exists());
+    EXPECT_TRUE (renamed.existsAsFile());
+    EXPECT_EQ (stored ("full_path", "1"), renamed.getFullPathName());
+    EXPECT_EQ (stored ("file_name", "1"), kept);
+}
+
 TEST_F (AttributePanel, ARenameNeverReplacesAnythingAndKeepsTheOldNameWhenRefused)
 {
     const auto kick = addFile ("Kick");

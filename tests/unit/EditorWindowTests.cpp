@@ -4,6 +4,7 @@
 #include "core/MessageOverlay.h"
 #include "core/PluginProcessor.h"
 #include "core/ProgressOverlay.h"
+#include "dialogs/FileBrowser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "dialogs/Preferences.h"
 #include "mainwindow/LookAndFeel.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/StatusTooltip.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <type_traits>
 
 namespace
@@ -381,4 +383,151 @@ TEST_F (EditorTest, ScreenshotShowsACatalogueWithAPreviewedLoop)
     EXPECT_EQ (player.fileNameLabel.getText(), "Drum Loop 120bpm.wav");
 
     editor->removeFromDesktop();
+}
+
+// A name written with combining accents, as names copied from macOS are, beside the same name
+// written with composed letters: the table, the browser and the player draw the two alike, the
+// accents on their letters, while the texts keep their bytes. The picture is written for a look.
+TEST_F (EditorTest, NamesWithCombiningAccentsAreDrawnWithTheAccentsOnTheirLetters)
+{
+    testsupport::TempFolder samples;
+    SampleLibrary library (samples.folder);
+    const juce::String decomposed (juce::CharPointer_UTF8 ("Cafe\xcc\x81 Cre\xcc\x80me")),
+                       composed (juce::CharPointer_UTF8 ("Caf\xc3\xa9 Cr\xc3\xa8me"));
+    const auto withMarks = library.write (decomposed + ".wav", 0.7, kick);
+    const auto withLetters = library.write (composed + ".wav", 0.7, kick);
+    library.write ("Kick Deep 01.wav", 0.45, kick);
+
+    for (auto& f : { withMarks, withLetters, samples.folder.getChildFile ("Kick Deep 01.wav") })
+        ASSERT_TRUE (processor->addFileToDatabase ({ f.getFullPathName() }));
+
+    testsupport::loadCatalogueViews (*processor);
+    ASSERT_TRUE (processor->addFavorite (samples.folder.getFullPathName()));
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        processor->selectedDisk = "Favorites";
+        processor->selectedFavFolder = samples.folder.getFullPathName();
+    }
+
+    auto editor = open();
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    testsupport::dismissAlerts();
+
+    auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    auto inked = [] (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        return count;
+    };
+
+    // The table: the file-name cells of the two rows.
+    auto& panel = *editor->mainPanel;
+    auto rowOf = [&] (const juce::File& file)
+    {
+        for (int i = 0; i < processor->shownRows.size(); ++i)
+            if ((*processor->shownRows[i])[2] == file.getFullPathName())
+                return i;
+
+        return -1;
+    };
+
+    const int marksRow = rowOf (withMarks), lettersRow = rowOf (withLetters);
+    ASSERT_GE (marksRow, 0);
+    ASSERT_GE (lettersRow, 0);
+    EXPECT_EQ ((*processor->shownRows[marksRow])[1].toStdString(), decomposed.toStdString());
+
+    auto cell = [&] (int row)
+    {
+        const int width = panel.table.getHeader().getColumnWidth (2);
+        juce::Image image (juce::Image::ARGB, width, 18, true);
+        juce::Graphics g (image);
+        panel.paintCell (g, row, 2, width, 18, false);
+        return image;
+    };
+
+    EXPECT_GT (inked (cell (marksRow)), 20);
+    EXPECT_TRUE (sameImage (cell (marksRow), cell (lettersRow))) << "the table";
+
+    // The browser: the two files' rows.
+    editor->leftPanel->setCurrentTabIndex (0);
+    auto* browser = dynamic_cast<myFileTreeClass*> (editor->leftPanel->getTabContentComponent (0));
+    ASSERT_NE (browser, nullptr);
+
+    auto itemFor = [&] (const juce::File& file) -> juce::TreeViewItem*
+    {
+        std::function<juce::TreeViewItem* (juce::TreeViewItem*)> find = [&] (juce::TreeViewItem* parent) -> juce::TreeViewItem*
+        {
+            for (int i = 0; parent != nullptr && i < parent->getNumSubItems(); ++i)
+            {
+                auto* item = parent->getSubItem (i);
+
+                if (item->getUniqueName() == file.getFullPathName())
+                    return item;
+
+                if (auto* found = find (item))
+                    return found;
+            }
+
+            return nullptr;
+        };
+
+        return find (browser->fileTree.getRootItem());
+    };
+
+    // The tree rebuilds its items while entries arrive: they are looked up once all are there.
+    for (int i = 0; i < 400 && (browser->directoryList.isStillLoading() || itemFor (withMarks) == nullptr
+                                || itemFor (withLetters) == nullptr); ++i)
+        testsupport::pumpMessages (10);
+
+    testsupport::pumpMessages (100);
+    auto* marksItem = itemFor (withMarks);
+    auto* lettersItem = itemFor (withLetters);
+    ASSERT_NE (marksItem, nullptr);
+    ASSERT_NE (lettersItem, nullptr);
+
+    auto treeRow = [&] (juce::TreeViewItem* item)
+    {
+        return browser->fileTree.createComponentSnapshot (item->getItemPosition (true));
+    };
+
+    EXPECT_TRUE (sameImage (treeRow (marksItem), treeRow (lettersItem))) << "the browser";
+
+    // The player, previewing the file whose name has the marks.
+    panel.table.selectRow (marksRow);
+    panel.previewRow (marksRow);
+    ASSERT_NE (processor->thumbnailComp, nullptr);
+    auto& label = processor->thumbnailComp->fileNameLabel;
+
+    for (int i = 0; i < 200 && label.getText() != withMarks.getFileName(); ++i)
+        testsupport::pumpMessages (25);
+
+    testsupport::pumpMessages (100);
+    ASSERT_EQ (label.getText().toStdString(), withMarks.getFileName().toStdString());
+    const auto shownWithMarks = label.createComponentSnapshot (label.getLocalBounds());
+
+    const auto shot = testsupport::writeScreenshot (*editor, "names-with-combining-accents.png");
+    ASSERT_TRUE (shot.isValid());
+
+    label.setText (withLetters.getFileName(), juce::dontSendNotification);
+    EXPECT_TRUE (sameImage (shownWithMarks, label.createComponentSnapshot (label.getLocalBounds()))) << "the player";
+    label.setText (withMarks.getFileName(), juce::dontSendNotification);
 }

@@ -335,6 +335,24 @@ TEST_F (NewFilesOverEditor, ARenameOntoATakenNameRefusesAndMovesNothing)
     EXPECT_TRUE (dialog().fileList.isRowSelected (0));
 }
 
+// 64 characters of emoji are 256 bytes: the name is cut to what fits with its extension.
+TEST_F (NewFilesOverEditor, ARenameToSeventyEmojiFitsTheFileSystem)
+{
+    open (1);
+    const auto oldPath = path (0);
+    testsupport::holdBrowserRescans (*editor);
+    dialog().fileList.selectRow (0);
+
+    const auto smile = juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x98\x80"));
+    typeInto ("Filename", juce::String::repeatedString (smile, 70));
+
+    const auto newPath = folder.file (juce::String::repeatedString (smile, 62) + ".wav").getFullPathName();
+    EXPECT_EQ (messageTitle(), "");
+    EXPECT_EQ (path (0), newPath);
+    EXPECT_TRUE (juce::File (newPath).existsAsFile());
+    EXPECT_FALSE (juce::File (oldPath).exists());
+}
+
 TEST_F (NewFilesOverEditor, AFileAlreadyCataloguedIsNotRenamed)
 {
     open (1);
