@@ -29,11 +29,13 @@ namespace
     using namespace std::chrono_literals;
 
     // Points of the default 1100 x 700 editor: the table, the attribute panel at its right, the
-    // notice about the missing font, and the Add button of the new-files dialog (600 x 500 in the
-    // middle of the editor).
+    // notice about the missing font (a box 450 wide in the middle, framed in grey) and its button,
+    // and the Add button of the new-files dialog (600 x 500 in the middle of the editor).
     constexpr int editorWidth = 1100, editorHeight = 700;
     constexpr int tableX = 500, tableY = 300;
     constexpr int attributePanelX = 1000, attributePanelY = 300;
+    constexpr int noticeFrameX = 325, noticeFrameY = 350;
+    constexpr unsigned long noticeFrameColour = 0x808080;
     constexpr int noticeButtonX = 549, noticeButtonY = 440;
     constexpr int addButtonX = 425, addButtonY = 570;
 
@@ -171,18 +173,19 @@ namespace
         }
 
         // The user reads the notice about the missing font first (shown inside the editor, over
-        // the table, some time after the first painting).
+        // the table, with its first painting or soon after).
         void readFontNotice (HostWindow& host)
         {
             if (fontInstalled ("Arial Unicode MS"))
                 return;
 
-            const auto before = pixel (host, 5, editorHeight - 5);
+            auto shown = [&] { return pixel (host, noticeFrameX, noticeFrameY) == noticeFrameColour; };
 
-            for (int i = 0; i < 200 && pixel (host, 5, editorHeight - 5) == before; ++i)
+            for (int i = 0; i < 200 && ! shown(); ++i)
                 idle (50ms);
 
-            clickEditor (host, noticeButtonX, noticeButtonY);
+            for (int i = 0; i < 20 && shown(); ++i)
+                clickEditor (host, noticeButtonX, noticeButtonY);
         }
 
         // The host's event loop: idle calls, as the window thread makes them.
@@ -385,4 +388,115 @@ TEST (HostFileDrop, FilesDraggedFromAFileManagerOntoTheTableAreAddedThroughTheHo
     // Closed, the editor leaves the host's window as it found it.
     editor.close();
     EXPECT_EQ (editor.proxyOf (host.topLevel), (::Window) None);
+}
+
+// A host whose top-level takes drops itself keeps them: nothing is set on it or taken off it.
+TEST (HostFileDrop, ATopLevelThatTakesDropsItselfIsLeftAlone)
+{
+    EditorInHost editor;
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    auto* display = editor.display;
+    const auto xdndAware = XInternAtom (display, "XdndAware", False);
+    const auto xdndProxy = XInternAtom (display, "XdndProxy", False);
+    const unsigned long version = 5;
+
+    auto setProperty = [display] (::Window window, Atom property, Atom type, unsigned long value)
+    {
+        XChangeProperty (display, window, property, type, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&value), 1);
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool aware;        // the top-level is XdndAware itself
+        bool proxied;      // it proxies drops to a window of the host's
+    };
+
+    const Case cases[] = {
+        { "XdndAware itself", true, false },
+        { "proxying to a window of its own", false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& host = editor.makeHostWindow (20, 20);
+        const auto hostsOwn = XCreateSimpleWindow (display, host.topLevel, 0, 0, 10, 10, 0, 0, 0);
+
+        if (c.aware)
+            setProperty (host.topLevel, xdndAware, XA_ATOM, version);
+
+        if (c.proxied)
+        {
+            setProperty (host.topLevel, xdndProxy, XA_WINDOW, hostsOwn);
+            setProperty (hostsOwn, xdndProxy, XA_WINDOW, hostsOwn);
+            setProperty (hostsOwn, xdndAware, XA_ATOM, version);
+        }
+
+        XSync (display, False);
+        const auto proxyBefore = editor.proxyOf (host.topLevel);
+
+        ASSERT_TRUE (editor.open (host));
+        editor.idle (300ms);
+        EXPECT_EQ (editor.proxyOf (host.topLevel), proxyBefore);
+        EXPECT_EQ (editor.proxyOf (editor.editorWindow (host)), (::Window) None);
+
+        editor.close();
+        EXPECT_EQ (editor.proxyOf (host.topLevel), proxyBefore);
+        EXPECT_EQ (testhost::hasProperty (display, host.topLevel, xdndAware), c.aware);
+    }
+}
+
+// A host that moves the editor into another top-level (its own window moved there, or the
+// editor's window itself): the proxy moves along, and the first top-level is left as it was.
+TEST (HostFileDrop, MovedToAnotherTopLevelTheEditorTakesItsDropsFromThere)
+{
+    EditorInHost editor;
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    auto* display = editor.display;
+
+    struct Case
+    {
+        const char* name;
+        bool movesEditorsWindow;
+    };
+
+    const Case cases[] = {
+        { "the host moves its own window", false },
+        { "the host moves the editor's window", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& first = editor.makeHostWindow (20, 20);
+        auto& second = editor.makeHostWindow (380, 190);
+
+        ASSERT_TRUE (editor.open (first));
+        const auto editorWindow = editor.editorWindow (first);
+        ASSERT_EQ (editor.proxyOf (first.topLevel), editorWindow);
+
+        if (c.movesEditorsWindow)
+            XReparentWindow (display, editorWindow, second.socket, 0, 0);
+        else
+            XReparentWindow (display, first.socket, second.box, 10, 10);
+
+        XSync (display, False);
+
+        for (int i = 0; i < 200 && editor.proxyOf (second.topLevel) != editorWindow; ++i)
+            editor.idle (50ms);
+
+        EXPECT_EQ (editor.proxyOf (second.topLevel), editorWindow);
+        EXPECT_EQ (editor.proxyOf (editorWindow), editorWindow);
+        EXPECT_EQ (editor.proxyOf (first.topLevel), (::Window) None);
+
+        editor.close();
+        EXPECT_EQ (editor.proxyOf (second.topLevel), (::Window) None);
+    }
 }
