@@ -273,12 +273,17 @@ namespace
             XDestroyImage (image);
         }
 
-        void clickEditor (const HostWindow& host, int x, int y)
+        void movePointer (int rootX, int rootY)
         {
-            const auto [rootX, rootY] = onScreen (host, x, y);
             XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
             XFlush (display);
             idle (30ms);
+        }
+
+        void clickEditor (const HostWindow& host, int x, int y)
+        {
+            const auto [rootX, rootY] = onScreen (host, x, y);
+            movePointer (rootX, rootY);
             XTestFakeButtonEvent (display, 1, True, CurrentTime);
             XFlush (display);
             idle (30ms);
@@ -321,12 +326,14 @@ TEST (HostFileDrop, FilesDraggedFromAFileManagerOntoTheTableAreAddedThroughTheHo
 
     auto& host = editor.makeHostWindow (380, 190);
     ASSERT_TRUE (editor.open (host));
+    editor.readFontNotice (host);
 
-    // The window manager places the host's window only after the editor was attached.
+    // The user leaves the editor and moves the host's window by its frame (the editor hears
+    // nothing of it), then drags the files from the file manager.
+    editor.movePointer (1590, 990);
     XMoveWindow (editor.display, host.topLevel, 20, 20);
     XSync (editor.display, False);
     editor.idle (300ms);
-    editor.readFontNotice (host);
 
     const auto editorWindow = editor.editorWindow (host);
     EXPECT_EQ (editor.proxyOf (host.topLevel), editorWindow);
