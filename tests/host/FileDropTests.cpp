@@ -330,7 +330,7 @@ TEST (HostFileDrop, FilesDraggedFromAFileManagerOntoTheTableAreAddedThroughTheHo
 
     // The user leaves the editor and moves the host's window by its frame (the editor hears
     // nothing of it), then drags the files from the file manager.
-    editor.movePointer (1590, 990);
+    editor.movePointer (1590, 990);   // below and right of the host's window
     XMoveWindow (editor.display, host.topLevel, 20, 20);
     XSync (editor.display, False);
     editor.idle (300ms);

@@ -96,6 +96,10 @@ namespace testhost
         bool enter (int x, int y, const std::vector<std::string>& uris)
         {
             topLevel = clientWindowAt (x, y);
+
+            if (topLevel == None)
+                return false;
+
             auto proxy = windowProperty (display, topLevel, xdndProxy);
 
             // A proxy counts only when it names itself.
@@ -105,7 +109,7 @@ namespace testhost
             target = proxy != None ? proxy : topLevel;
 
             // GTK speaks the target's version, up to its own 5.
-            const auto version = topLevel != None ? xdndVersion (display, target) : -1;
+            const auto version = xdndVersion (display, target);
 
             if (version < 3)
                 return false;
