@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 class SablecordAudioProcessor;
 
@@ -37,6 +38,9 @@ public:
     SablecordAudioProcessor* processor;
     // What had the keyboard focus when the box was made; it gets it back when the box is answered.
     juce::Component::SafePointer<juce::Component> focusBefore;
+    // For a question nobody waits for in a loop: gets the button's number on the message
+    // thread, after the click, with this box possibly gone.
+    std::function<void (int)> onAnswer;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageClass)

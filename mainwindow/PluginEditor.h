@@ -47,6 +47,10 @@ public:
     // is not two positive integers gives the default size; the result lies within the limits.
     static juce::Point<int> parseEditorSize (const juce::String& sizeText);
 
+    // The left and main panels, once a catalogue is ready: at construction, or in place when
+    // the start-up question got one. Nothing when they exist or no catalogue is ready.
+    void buildMainWindow();
+
     SablecordAudioProcessor* processor;
     juce::TextEditor statusBar;
     // Ours, and so gone with the status bar it writes into; the processor only points at it
