@@ -95,12 +95,14 @@ void SablecordProcessorEditor::buildMainWindow()
     leftPanel = std::make_unique<myTabbedComponent> (processor);
     mainPanel = std::make_unique<TableDemoComponent> (processor);
 
-    // Right after the status bar: a message already shown stays in front.
-    auto next = getIndexOfChildComponent (&statusBar) + 1;
+    addAndMakeVisible (*leftPanel);
+    addAndMakeVisible (layoutBar);
+    addAndMakeVisible (*mainPanel);
 
-    for (auto* part : { static_cast<juce::Component*> (leftPanel.get()), static_cast<juce::Component*> (&layoutBar),
-                        static_cast<juce::Component*> (mainPanel.get()) })
-        addAndMakeVisible (*part, next++);
+    // Built later than a message already shown, which stays in front.
+    for (auto* overlay : overlays())
+        if (overlay != nullptr && overlay->getParentComponent() == this)
+            overlay->toFront (false);
 
     // The panels take the stored widths (not what the empty layout measured) and the window's size.
     resized();
@@ -243,17 +245,20 @@ void SablecordProcessorEditor::storeSize()
     processor->editorSize = text;
 }
 
+std::array<juce::Component*, 7> SablecordProcessorEditor::overlays() const
+{
+    return { processor->messageBox.get(),
+             processor->attributesManagerWindow.get(),
+             processor->extensionsManagerWindow.get(),
+             processor->preferencesWindow.get(),
+             processor->newFilesWindow.get(),
+             processor->missingFilesWindow.get(),
+             processor->progressOverlay.get() };
+}
+
 void SablecordProcessorEditor::stretchOverlays()
 {
-    juce::Component* overlays[] = { processor->messageBox.get(),
-                                    processor->attributesManagerWindow.get(),
-                                    processor->extensionsManagerWindow.get(),
-                                    processor->preferencesWindow.get(),
-                                    processor->newFilesWindow.get(),
-                                    processor->missingFilesWindow.get(),
-                                    processor->progressOverlay.get() };
-
-    for (auto* overlay : overlays)
+    for (auto* overlay : overlays())
         if (overlay != nullptr && overlay->isVisible())
             overlay->setBounds (getLocalBounds());
 }

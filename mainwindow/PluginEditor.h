@@ -6,6 +6,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/StatusTooltip.h"
 
+#include <array>
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -62,6 +63,7 @@ public:
     juce::StretchableLayoutResizerBar layoutBar;
 
 private:
+    std::array<juce::Component*, 7> overlays() const; // the processor's, some of them null
     void stretchOverlays();
     void storeSize(); // into the processor, where the host's state calls read it
     void storePanelWidths(); // likewise, the widths of the left and the main panel
