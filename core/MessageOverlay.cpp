@@ -327,6 +327,9 @@ void MessageClass::buttonClicked (juce::Button* button)
     if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
         focusBefore->grabKeyboardFocus();
 
+    if (processor != nullptr && onAnswer != nullptr)
+        processor->callOnMessageThread ([answered = onAnswer, answer] { answered (answer); });
+
     // Notices held while this box waited come next, after its caller has had the answer.
     if (processor != nullptr)
         processor->callOnMessageThread ([owner = processor] { owner->showHeldNotices(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 class SablecordAudioProcessor;
 
@@ -46,6 +47,9 @@ public:
     SablecordAudioProcessor* processor;
     // What had the keyboard focus when the box was made; it gets it back when the box is answered.
     juce::Component::SafePointer<juce::Component> focusBefore;
+    // For a question nobody waits for in a loop: gets the button's number on the message
+    // thread, after the click, with this box possibly gone.
+    std::function<void (int)> onAnswer;
 
 private:
     // Lays the texts out for a box at most this high: it grows with its lines, and only a box

@@ -104,12 +104,6 @@ void SablecordAudioProcessor::showNotice (const juce::String& title, const juce:
         return;
     }
 
-    if (! databaseReady)
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message, button);
-        return;
-    }
-
     heldNotices.push_back ({ title, message, button.isNotEmpty() ? button : juce::String ("OK") });
     showHeldNotices();
 }
@@ -126,9 +120,14 @@ void SablecordAudioProcessor::showHeldNotices()
     auto* editor = getActiveEditor();
 
     // Only where the user sees it, and never over a message that waits for its answer.
-    if (heldNotices.empty() || editor == nullptr || ! editor->isShowing()
-        || (messageBox != nullptr && messageBox->isVisible()))
+    if (editor == nullptr || ! editor->isShowing() || (messageBox != nullptr && messageBox->isVisible()))
         return;
+
+    if (heldNotices.empty())
+    {
+        askForDatabase();
+        return;
+    }
 
     const auto notice = heldNotices.front();
     heldNotices.pop_front();

@@ -43,10 +43,9 @@ SablecordAudioProcessor::SablecordAudioProcessor()
     selectedIds = std::make_unique<juce::StringArray>();
     favorites = std::make_unique<juce::StringArray>();
 
+    // Without a database the start-up question waits for the editor: hosts construct plug-ins
+    // to scan them, with nobody there to answer.
     readSettings();
-
-    if (! databaseReady)
-        askForDatabase();
 
     // Shown by the first editor (see showFontAlertOnce), never by the constructor.
     fontAlertPending = ! fontAvailable;
@@ -174,12 +173,14 @@ bool SablecordAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 bool SablecordAudioProcessor::hasEditor() const
 {
-    return databaseReady;
+    // Hosts remember what a scan found: the window exists with or without a catalogue (without
+    // one it asks for it).
+    return true;
 }
 
 juce::AudioProcessorEditor* SablecordAudioProcessor::createEditor()
 {
-    return databaseReady ? new SablecordProcessorEditor (*this) : nullptr;
+    return new SablecordProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -69,7 +69,12 @@ public:
     //==============================================================================
     // Settings store and the choice of the catalogue database (core/Settings.cpp)
     void readSettings();
+    // The start-up question, in the open editor's message overlay, without waiting: its answer
+    // opens the chooser, and a choice that took nothing leaves the question for the next look.
+    // Message thread; only while no database is ready and the editor is on screen.
     void askForDatabase();
+    // Whether the start-up question is to be shown when the editor next can (message thread).
+    bool isDatabaseQuestionDue() const;
     bool openExistingDatabase();
     bool createNewDatabase();
     // What the two choosers do with the chosen path; same results as their callers.
@@ -247,11 +252,11 @@ public:
 
     // Notices (Alerts::showAsync), from any thread: shown in the editor's message overlay, one
     // after another, each once an editor is on screen and no message there waits for its answer;
-    // held meanwhile. While no database is ready no editor can come, and the framework's alert
-    // window tells the user instead.
+    // held meanwhile, with or without a database ready.
     void showNotice (const juce::String& title, const juce::String& message, const juce::String& button);
-    // Shows the next held notice if it can be seen now (message thread; the editor asks when it
-    // is painted, a message box when it is answered).
+    // Shows the next held notice if it can be seen now, and after the last one the start-up
+    // question while it is due (message thread; the editor asks when it is painted, a message
+    // box when it is answered).
     void showHeldNotices();
     bool hasHeldNotices() const; // message thread
 
@@ -351,7 +356,8 @@ public:
     std::atomic<bool> isSelected { false };
     juce::String stateDatabasePath;
     std::atomic<double> verticalScroll { 0 };
-    bool databaseReady = false;
+    // Written on the message thread; the host's state calls read it on theirs.
+    std::atomic<bool> databaseReady { false };
     // Refresh flags: set by jobs on their own threads, read by timers on the message thread.
     std::atomic<bool> tableNeedsRefresh { false };
     std::atomic<bool> filtersNeedRefresh { false };
@@ -425,6 +431,14 @@ private:
                          double restoredLoopStart, double restoredLoopEnd, bool restoredSelection);
 
     void chooseDefaultTypeface();
+
+    // The start-up question's answer (1 creates, anything else loads), on the message thread.
+    void answerDatabaseQuestion (int answer);
+    // What waited for a catalogue: the restored state's check, the editor's main window.
+    void catalogueBecameReady();
+    // The notice of a restored state that was saved with another catalogue.
+    void tellCatalogueChanged (const juce::String& restoredPath, const juce::String& currentPath);
+    bool choosingDatabase = false; // a chooser of the start-up question is open (message thread)
     static juce::String makeInstanceId();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SablecordAudioProcessor)

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "core/Alerts.h"
-#include "platform/Display.h"
+#include "core/MessageOverlay.h"
+#include "mainwindow/PluginEditor.h"
 #include "platform/FolderChooser.h"
 #include "platform/SettingsStore.h"
 #include "platform/XdgFolders.h"
@@ -55,35 +56,98 @@ void SablecordAudioProcessor::readSettings()
                      && checkDatabase() == 1;
 }
 
+bool SablecordAudioProcessor::isDatabaseQuestionDue() const
+{
+    return ! databaseReady && ! choosingDatabase;
+}
+
 void SablecordAudioProcessor::askForDatabase()
 {
-    isAdmin = platform::SettingsStore().isWritable();
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    // Nobody can answer without a display: as if the question was closed, and the chooser cancelled.
-    if (! platform::canShowWindows())
+    // Only where someone sees it: an editor a host builds merely to learn its size asks nothing.
+    auto* editor = getActiveEditor();
+
+    if (! isDatabaseQuestionDue() || editor == nullptr || ! editor->isShowing())
         return;
 
-    auto answer = juce::AlertWindow::showOkCancelBox (
-        juce::MessageBoxIconType::NoIcon,
-        "Before using Larkspindleton create new or load existing database",
-        isAdmin ? juce::String()
-                : juce::String ("You should have admin permissions to save the database path correctly! "
-                                "Otherwise, this dialog will pop-up each time when you load the plugin!"),
-        "Create New Database", "Load Existing Database", nullptr, nullptr);
+    isAdmin = platform::SettingsStore().isWritable();
 
-    if (answer)
+    showMessage ("Before using Larkspindleton create new or load existing database",
+                 isAdmin ? juce::String()
+                         : juce::String ("You should have admin permissions to save the database path correctly! "
+                                         "Otherwise, this dialog will pop-up each time when you load the plugin!"),
+                 "Create New Database", "Load Existing Database");
+
+    if (messageBox != nullptr)
+        messageBox->onAnswer = [this] (int answer) { answerDatabaseQuestion (answer); };
+}
+
+void SablecordAudioProcessor::answerDatabaseQuestion (int answer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // A catalogue came meanwhile, or a chooser of ours is already open.
+    if (! isDatabaseQuestionDue())
+        return;
+
+    choosingDatabase = true;
+    std::weak_ptr<bool> token = alive;
+
+    if (answer == 1)
         createNewDatabase();
     else
         openExistingDatabase();
+
+    // The host may have closed this instance while the chooser's loop ran.
+    if (token.expired())
+        return;
+
+    choosingDatabase = false;
+
+    if (databaseReady)
+        catalogueBecameReady();
+
+    // Notices of the choice first; the question again when nothing was taken.
+    showHeldNotices();
+}
+
+void SablecordAudioProcessor::catalogueBecameReady()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // A state restored while there was no catalogue is checked now, as a restore into this one
+    // would have been.
+    juce::String restoredPath, currentPath;
+    bool otherDatabase = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        restoredPath = stateDatabasePath;
+        currentPath = databasePath;
+        otherDatabase = restoredPath.isNotEmpty() && restoredPath != currentPath;
+
+        if (otherDatabase)
+            updateFilterSelection ("resetall", {}, {});
+    }
+
+    if (otherDatabase)
+        tellCatalogueChanged (restoredPath, currentPath);
+
+    if (auto* editor = dynamic_cast<SablecordProcessorEditor*> (getActiveEditor()))
+        editor->buildMainWindow();
 }
 
 bool SablecordAudioProcessor::openExistingDatabase()
 {
+    std::weak_ptr<bool> token = alive;
+
     // Without a display the chooser answers as if cancelled.
     auto chosen = platform::FolderChooser::current().chooseFileToOpen ("Choose a database file to open...",
                                                                       platform::documentsFolder(), "*.db");
 
-    if (chosen == juce::File())
+    // Nothing is taken for an instance the host closed meanwhile.
+    if (token.expired() || chosen == juce::File())
         return true;
 
     return useExistingDatabase (chosen.getFullPathName());
@@ -116,10 +180,11 @@ juce::String SablecordAudioProcessor::databasePathForNewFile (const juce::String
 
 bool SablecordAudioProcessor::createNewDatabase()
 {
+    std::weak_ptr<bool> token = alive;
     auto chosen = platform::FolderChooser::current().chooseFileToSave ("Create new database...",
                                                                       platform::documentsFolder(), "*.db");
 
-    if (chosen == juce::File())
+    if (token.expired() || chosen == juce::File())
         return true;
 
     // Like useExistingDatabase: false only when another database was taken.
@@ -129,7 +194,7 @@ bool SablecordAudioProcessor::createNewDatabase()
 bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)
 {
     const auto previousPath = currentDatabasePath();
-    const auto previouslyReady = databaseReady;
+    const bool previouslyReady = databaseReady;
     const auto newPath = databasePathForNewFile (chosenPath);
     setDatabasePath (newPath);
 

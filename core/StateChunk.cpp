@@ -786,7 +786,9 @@ void SablecordAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         setDouble ("loopend", loopEnd);
         setDouble ("currentpos", position);
         setBool ("isselected", isSelected);
-        s.setAttribute ("statedatabasepath", databasePath);
+        // Without a catalogue a restored state keeps naming the one it was saved with.
+        s.setAttribute ("statedatabasepath", databaseReady || restoreGeneration.load() == 0 ? databasePath
+                                                                                             : stateDatabasePath);
         s.setAttribute ("togglebtns", juce::String());
         s.setAttribute ("filebrowser", fileBrowserOpenness);
         s.setAttribute ("propertypanel", propertyPanelOpenness);
@@ -900,9 +902,10 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
         toggleButtonsState = std::move (toggles);
         isSelected = restoredSelection;
 
+        // Without a catalogue nothing is compared yet: that waits until one is chosen.
         stateDatabasePath = restoredDatabasePath;
         currentDatabase = databasePath;
-        otherDatabase = stateDatabasePath.isNotEmpty() && stateDatabasePath != databasePath;
+        otherDatabase = databaseReady && stateDatabasePath.isNotEmpty() && stateDatabasePath != databasePath;
 
         // Selections made in another catalogue mean nothing here.
         if (otherDatabase)
@@ -952,15 +955,20 @@ void SablecordAudioProcessor::setStateInformation (const void* data, int sizeInB
                             restoredLoopStart, restoredLoopEnd, restoredSelection);
 
         if (otherDatabase)
-            Alerts::showAsync (*this, "Larkspindleton Database file was changed,\n\n since this plugin was used last time",
-                               "from \n\n '" + restoredDatabasePath.substring (0, longestPath) + "' \n\n to \n\n '"
-                                   + currentDatabase + "'", "OK");
+            tellCatalogueChanged (restoredDatabasePath, currentDatabase);
     };
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         showRestoredView();
     else
         callOnMessageThread (std::move (showRestoredView));
+}
+
+void SablecordAudioProcessor::tellCatalogueChanged (const juce::String& restoredPath, const juce::String& currentPath)
+{
+    Alerts::showAsync (*this, "Larkspindleton Database file was changed,\n\n since this plugin was used last time",
+                       "from \n\n '" + restoredPath.substring (0, longestPath) + "' \n\n to \n\n '" + currentPath + "'",
+                       "OK");
 }
 
 void SablecordAudioProcessor::restorePreview (const juce::File& file, const juce::String& duration, juce::uint32 generation,

@@ -72,6 +72,20 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     const auto size = parseEditorSize (savedSize);
     setSize (size.x, size.y);
 
+    // Without a catalogue the window holds the start-up question until one is chosen.
+    buildMainWindow();
+
+    resized();
+    storesSize = true;
+    storeSize();
+    storePanelWidths();
+}
+
+void SablecordProcessorEditor::buildMainWindow()
+{
+    if (mainPanel != nullptr || ! processor->databaseReady)
+        return;
+
     const int leftSize = processor->leftSizeBar, mainSize = processor->leftSizeBar2;
     layout.setItemLayout (0, 190, -0.3, leftSize);
     layout.setItemLayout (1, 5, 5, 5);
@@ -80,14 +94,19 @@ SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     // The left tabs first: the filter panel in them loads the catalogue the main table shows.
     leftPanel = std::make_unique<myTabbedComponent> (processor);
     mainPanel = std::make_unique<TableDemoComponent> (processor);
+
     addAndMakeVisible (*leftPanel);
     addAndMakeVisible (layoutBar);
     addAndMakeVisible (*mainPanel);
 
+    // Built later than a message already shown, which stays in front.
+    for (auto* overlay : overlays())
+        if (overlay != nullptr && overlay->getParentComponent() == this)
+            overlay->toFront (false);
+
+    // The panels take the stored widths (not what the empty layout measured) and the window's size.
     resized();
-    storesSize = true;
-    storeSize();
-    storePanelWidths();
+    repaint();
 }
 
 SablecordProcessorEditor::~SablecordProcessorEditor()
@@ -169,8 +188,9 @@ void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget
 void SablecordProcessorEditor::requestFontAlert()
 {
     // Only once this window is really on screen: a host that merely asks for the editor's size,
-    // as plug-in scanners do, must not get a window of ours.
-    if (! processor->fontAlertPending || fontAlertRequested)
+    // as plug-in scanners do, must not get a window of ours. Without a catalogue the start-up
+    // question comes first, and this once the window is whole.
+    if (! processor->fontAlertPending || fontAlertRequested || mainPanel == nullptr)
         return;
 
     fontAlertRequested = true;
@@ -186,8 +206,12 @@ void SablecordProcessorEditor::requestFontAlert()
 
 void SablecordProcessorEditor::requestHeldNotices()
 {
-    // Painted means on screen: notices raised while no editor was shown come now.
-    if (noticesRequested || ! processor->hasHeldNotices())
+    // Painted means on screen: notices raised while no editor was shown come now, and the
+    // start-up question while no catalogue is ready.
+    auto* box = processor->messageBox.get();
+    const bool questionWaits = processor->isDatabaseQuestionDue() && (box == nullptr || ! box->isVisible());
+
+    if (noticesRequested || (! processor->hasHeldNotices() && ! questionWaits))
         return;
 
     noticesRequested = true;
@@ -206,6 +230,10 @@ void SablecordProcessorEditor::requestHeldNotices()
 
 void SablecordProcessorEditor::storePanelWidths()
 {
+    // Until the panels exist the layout holds nothing, and the stored widths stay as they are.
+    if (mainPanel == nullptr)
+        return;
+
     processor->leftSizeBar = (int) layout.getItemCurrentAbsoluteSize (0);
     processor->leftSizeBar2 = (int) layout.getItemCurrentAbsoluteSize (2);
 }
@@ -217,17 +245,20 @@ void SablecordProcessorEditor::storeSize()
     processor->editorSize = text;
 }
 
+std::array<juce::Component*, 7> SablecordProcessorEditor::overlays() const
+{
+    return { processor->messageBox.get(),
+             processor->attributesManagerWindow.get(),
+             processor->extensionsManagerWindow.get(),
+             processor->preferencesWindow.get(),
+             processor->newFilesWindow.get(),
+             processor->missingFilesWindow.get(),
+             processor->progressOverlay.get() };
+}
+
 void SablecordProcessorEditor::stretchOverlays()
 {
-    juce::Component* overlays[] = { processor->messageBox.get(),
-                                    processor->attributesManagerWindow.get(),
-                                    processor->extensionsManagerWindow.get(),
-                                    processor->preferencesWindow.get(),
-                                    processor->newFilesWindow.get(),
-                                    processor->missingFilesWindow.get(),
-                                    processor->progressOverlay.get() };
-
-    for (auto* overlay : overlays)
+    for (auto* overlay : overlays())
         if (overlay != nullptr && overlay->isVisible())
             overlay->setBounds (getLocalBounds());
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/StatusTooltip.h"
 
+#include <array>
 #include <memory>
 
 class SablecordAudioProcessor;
@@ -47,6 +48,10 @@ public:
     // is not two positive integers gives the default size; the result lies within the limits.
     static juce::Point<int> parseEditorSize (const juce::String& sizeText);
 
+    // The left and main panels, once a catalogue is ready: at construction, or in place when
+    // the start-up question got one. Nothing when they exist or no catalogue is ready.
+    void buildMainWindow();
+
     SablecordAudioProcessor* processor;
     juce::TextEditor statusBar;
     // Ours, and so gone with the status bar it writes into; the processor only points at it
@@ -58,6 +63,7 @@ public:
     juce::StretchableLayoutResizerBar layoutBar;
 
 private:
+    std::array<juce::Component*, 7> overlays() const; // the processor's, some of them null
     void stretchOverlays();
     void storeSize(); // into the processor, where the host's state calls read it
     void storePanelWidths(); // likewise, the widths of the left and the main panel

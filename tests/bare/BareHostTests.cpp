@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include "host/VstHost.h"
 #include "host/HostFixtures.h"
+#include "host/HostChunks.h"
 #include "host/HostWindows.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +201,77 @@ namespace
         std::_Exit (0);
     }
 
+    // A host's first load on a machine where the plug-in never ran (an empty settings folder):
+    // nothing waits for a user, the host sees what it sees with a catalogue, a project's state
+    // comes back as it was set, notes play nothing, and the question waits inside the editor.
+    void firstStartWithoutACatalogue()
+    {
+        // Construction once waited for an answer nobody gives: end rather than hang.
+        alarm (120);
+
+        auto* display = XOpenDisplay (nullptr);
+        check (display != nullptr, "the host's display");
+        internWindowManagerAtoms (display);
+
+        testhost::HostSettings settings;
+
+        {
+            VstHost host;
+            check (host.effect != nullptr, "VSTPluginMain gives the effect");
+            host.open();
+            check (host.effect->flags == 0x131, "the editor flag and the others, as with a catalogue");
+            check (host.effect->numInputs == 0 && host.effect->numOutputs == 2, "its outputs");
+            check (host.stringFrom (effGetEffectName) == "Larkspindleton", "its name");
+            check (host.canDo ("receiveVstMidiEvents") == 1, "its MIDI input");
+
+            ERect* rect = nullptr;
+            host.dispatch (effEditGetRect, 0, 0, &rect);
+            check (rect != nullptr && rect->right > rect->left && rect->bottom > rect->top, "the editor's size");
+
+            std::this_thread::sleep_for (300ms); // the framework's own message thread runs meanwhile
+            check (testhost::countShownWindows (display, "") == 0, "no window shown by construction, flags or size");
+
+            const auto chunk = testhost::chunkFor (
+                "statedatabasepath=\"/elsewhere/catalogue.db\" searchstring=\"kick\" rootkey=\"48\" leftSizeBar=\"260\" "
+                "togglebtns=\"&lt;?xml version=&quot;1.0&quot; encoding=&quot;UTF-8&quot;?&gt; &lt;TOGGLEBTNSSTATE&gt;"
+                "&lt;type A_900150983cd2=&quot;abc&quot;/&gt;&lt;/TOGGLEBTNSSTATE&gt;\"");
+            host.setChunk (chunk);
+            idleHost (host, 100ms);
+            const auto written = host.getChunk();
+
+            for (auto* name : { "statedatabasepath", "searchstring", "rootkey", "leftSizeBar", "togglebtns" })
+            {
+                if (testhost::attributeOf (written, name) != testhost::attributeOf (chunk, name))
+                    std::fprintf (stderr, "%s: \"%s\"\n", name, testhost::attributeOf (written, name).c_str());
+
+                check (testhost::attributeOf (written, name) == testhost::attributeOf (chunk, name), "a value of the state set");
+            }
+
+            host.setChunk (written);
+            check (host.getChunk() == written, "the chunk written comes back unchanged");
+
+            host.prepare (44100.0f, 256);
+            std::vector<float> left (256, 1.0f), right (256, 1.0f);
+            host.sendMidi ({ { 0x90, 60, 100 } });
+            host.process (left, right);
+            host.process (left, right);
+            check (std::all_of (left.begin(), left.end(), [] (float v) { return v == 0.0f; })
+                       && std::all_of (right.begin(), right.end(), [] (float v) { return v == 0.0f; }),
+                   "a note plays nothing");
+
+            const auto parent = hostWindow (display);
+            check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
+            idleHost (host, 1000ms);
+            check (testhost::countShownWindows (display, "") == 1, "the question has no window of its own");
+            host.dispatch (effEditClose);
+            idleHost (host, 300ms);
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+        }
+
+        std::_Exit (0);
+    }
+
     // The errors the X server reported to any connection of the process, the plug-in's own
     // included: Xlib has one error handler per process.
     struct XErrorLog
@@ -338,6 +411,16 @@ TEST (BareXServer, TheFontNoticeOpensNoWindowWhenTheHostDrivesTheEditor)
         GTEST_SKIP() << "needs Xvfb";
 
     EXPECT_EXIT (openTheEditorLikeAToolkitHost(), ::testing::ExitedWithCode (0), "");
+}
+
+TEST (BareXServer, TheFirstStartWithoutACatalogueWaitsForNobodyUntilTheEditorOpens)
+{
+    FreshXServer server;
+
+    if (! server.running())
+        GTEST_SKIP() << "needs Xvfb";
+
+    EXPECT_EXIT (firstStartWithoutACatalogue(), ::testing::ExitedWithCode (0), "");
 }
 
 class BareXServerErrors : public ::testing::TestWithParam<bool> {};

@@ -1,8 +1,9 @@
-// Start-up with no display: the database question cannot be asked, so an instance without
-// a usable catalogue starts without one and without an editor, and never waits.
+// Start-up with no display: an instance without a usable catalogue starts without one, still
+// offers its editor (which asks for one when it is on screen), and never waits.
 
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
+#include "core/Alerts.h"
 #include "core/PluginProcessor.h"
 
 using namespace testsupport;
@@ -13,8 +14,7 @@ TEST (HeadlessStartup, FirstStartWritesTheFourDefaults)
     SablecordAudioProcessor processor;
 
     EXPECT_FALSE (processor.databaseReady);
-    EXPECT_FALSE (processor.hasEditor());
-    EXPECT_EQ (processor.createEditor(), nullptr);
+    EXPECT_TRUE (processor.hasEditor());
 
     EXPECT_EQ (settings.value ("newfilesdialog"), "1");
     for (auto* name : { "databasepath", "libraryfolder", "liblastsearch" })
@@ -95,7 +95,7 @@ TEST (HeadlessStartup, OnlyAnAbsolutePathToAValidCatalogueMakesADatabaseReady)
         settings.setValue ("databasepath", c.stored);
         SablecordAudioProcessor processor;
         EXPECT_EQ (processor.databaseReady, c.ready) << c.stored;
-        EXPECT_EQ (processor.hasEditor(), c.ready) << c.stored;
+        EXPECT_TRUE (processor.hasEditor()) << c.stored;
         EXPECT_EQ (processor.databasePath, c.stored);
         EXPECT_EQ (settings.value ("databasepath"), c.stored); // left as it was
     }
@@ -122,4 +122,47 @@ TEST (HeadlessStartup, ChoosersAreCancelledWithoutADisplay)
     EXPECT_TRUE (processor.openExistingDatabase());
     EXPECT_TRUE (processor.createNewDatabase());
     EXPECT_FALSE (processor.databaseReady);
+}
+
+TEST (HeadlessStartup, AStateRestoredWithoutACatalogueIsWrittenBackUnchanged)
+{
+    // A project saved where a catalogue was in use, with a filter value chosen.
+    juce::MemoryBlock saved;
+    juce::String savedWith;
+    {
+        ReadyCatalogue catalogue;
+        savedWith = catalogue.databaseFile().getFullPathName();
+        auto source = catalogue.makeProcessor();
+        source->toggleButtonsState->createNewChildElement ("type")->setAttribute ("A_900150983cd2", "abc");
+        source->searchString = "kick";
+        source->rootKey = 48;
+        source->leftSizeBar = 260;
+        source->getStateInformation (saved);
+    }
+
+    // Opened where no catalogue is ready: none set yet, or the one set is gone.
+    struct Case { const char* name; juce::String storedPath; };
+    const Case cases[] = { { "none set", "" }, { "a deleted one", "/nowhere/deleted.db" } };
+
+    for (auto& c : cases)
+    {
+        ScopedSettingsHome settings;
+        settings.setValue ("databasepath", c.storedPath);
+        SablecordAudioProcessor processor;
+        ASSERT_FALSE (processor.databaseReady) << c.name;
+
+        juce::StringArray notices;
+        Alerts::setWatcher ([&notices] (const juce::String& title, const juce::String&) { notices.add (title); });
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        Alerts::setWatcher ({});
+
+        juce::MemoryBlock written;
+        processor.getStateInformation (written);
+        EXPECT_TRUE (written == saved) << c.name << "\n" << written.toString() << "\n" << saved.toString();
+        EXPECT_EQ (processor.stateDatabasePath, savedWith) << c.name;
+        ASSERT_EQ (processor.toggleButtonsState->getNumChildElements(), 1) << c.name;
+        EXPECT_EQ (processor.toggleButtonsState->getChildElement (0)->getStringAttribute ("A_900150983cd2"), "abc") << c.name;
+        // Nothing to tell before a catalogue is chosen.
+        EXPECT_TRUE (notices.isEmpty()) << c.name << ": " << notices.joinIntoString (" | ");
+    }
 }

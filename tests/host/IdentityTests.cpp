@@ -63,7 +63,7 @@ TEST (HostIdentity, WithReadyCatalogueOffersAnEditor)
     EXPECT_GT (rect->bottom - rect->top, 0);
 }
 
-TEST (HostIdentity, WithoutDisplayOrCatalogueStartsWithoutEditorAndDoesNotHang)
+TEST (HostIdentity, WithoutDisplayOrCatalogueOffersItsEditorAndDoesNotHang)
 {
     testhost::HostSettings settings; // an empty store: no database chosen
     testhost::ScopedEnvironment noDisplay ("DISPLAY", nullptr);
@@ -74,12 +74,15 @@ TEST (HostIdentity, WithoutDisplayOrCatalogueStartsWithoutEditorAndDoesNotHang)
     host.open();
 
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (20));
-    EXPECT_EQ (host.effect->flags, 0x130);
+    // The same answers as with a catalogue: the editor asks for one once it is on screen.
+    EXPECT_EQ (host.effect->flags, 0x131);
     expectIdentity (host);
 
     ERect* rect = nullptr;
     host.dispatch (effEditGetRect, 0, 0, &rect);
-    EXPECT_EQ (rect, nullptr);
+    ASSERT_NE (rect, nullptr);
+    EXPECT_GT (rect->right - rect->left, 0);
+    EXPECT_GT (rect->bottom - rect->top, 0);
 
     // The first start wrote the four defaults.
     EXPECT_EQ (settings.value ("newfilesdialog"), "1");

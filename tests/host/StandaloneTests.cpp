@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "host/HostFixtures.h"
 #include "host/HostWindows.h"
+#include "host/WindowShot.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -238,4 +239,112 @@ TEST (Standalone, WithoutAReachableDisplayItSaysWhichOneAndExitsWithOne)
         EXPECT_EQ (outcome.status, 1) << "DISPLAY " << name;
         EXPECT_EQ (outcome.errors, c.line) << "DISPLAY " << name;
     }
+}
+
+namespace
+{
+    // The program started on the test's display with HOME and the settings in a scratch folder and
+    // its messages in a file there; 0 when it could not be started.
+    pid_t startStandalone (const std::filesystem::path& home)
+    {
+        std::string sanitizerOptions;
+        auto variables = testhost::environmentWithout ({ "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
+        variables.push_back ("HOME=" + home.string());
+        variables.push_back ("XDG_CONFIG_HOME=" + (home / "config").string());
+        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
+
+        std::vector<char*> envp;
+
+        for (auto& v : variables)
+            envp.push_back (v.data());
+
+        envp.push_back (nullptr);
+
+        const auto errors = (home / "errors.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::string program = LARK_STANDALONE_PATH;
+        char* args[] = { program.data(), nullptr };
+        pid_t pid = 0;
+
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, args, envp.data()) != 0)
+            pid = 0;
+
+        posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
+
+    const testhost::TopLevelWindow* shownWindowTitled (const std::vector<testhost::TopLevelWindow>& windows,
+                                                       const std::string& titleStart)
+    {
+        for (auto& w : windows)
+            if (w.mapped && w.title.rfind (titleStart, 0) == 0)
+                return &w;
+
+        return nullptr;
+    }
+}
+
+// The first start where no catalogue was ever chosen: the program's window opens at once and asks
+// for one inside itself, as the plug-in's editor does in a host.
+TEST (Standalone, TheFirstStartAsksForACatalogueInsideItsWindow)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    testhost::HostSettings settings; // nothing chosen yet
+    const auto pid = startStandalone (settings.home);
+    ASSERT_NE (pid, 0);
+
+    // Its window, or a window of the question's own.
+    const std::string question = "Before using Larkspindleton";
+    std::optional<testhost::TopLevelWindow> window;
+    bool questionWindow = false;
+
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+         ! window && ! questionWindow && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for (std::chrono::milliseconds (50)))
+    {
+        const auto windows = testhost::topLevelWindows (display);
+        questionWindow = shownWindowTitled (windows, question) != nullptr;
+
+        for (auto& w : windows)
+            if (w.mapped && w.title == "Larkspindleton")
+                window = w;
+    }
+
+    EXPECT_FALSE (questionWindow) << "the question came in a window of its own";
+    EXPECT_TRUE (window.has_value()) << "no window of the program";
+
+    if (window)
+    {
+        // A picture to look at once the window has settled (two reads alike).
+        testhost::WindowPixels shown, previous;
+
+        for (int tries = 0; tries < 100 && (shown.rgb.empty() || ! (shown == previous)); ++tries)
+        {
+            previous = shown;
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+            shown = testhost::readWindow (display, window->window);
+        }
+
+        EXPECT_GE (shown.width, 905);
+        EXPECT_GE (shown.height, 600);
+        EXPECT_TRUE (testhost::writePng (shown, LARK_TEST_BINARY_DIR "/standalone-first-start.png"));
+
+        // Still one window of ours: the question is inside it.
+        const auto windows = testhost::topLevelWindows (display);
+        EXPECT_EQ (shownWindowTitled (windows, question), nullptr);
+
+        testhost::closeWindows (display, "Larkspindleton");
+    }
+
+    int status = 0;
+    EXPECT_TRUE (testhost::waitForChild (pid, status, std::chrono::seconds (60))) << "the program did not end when closed";
+    XCloseDisplay (display);
 }
