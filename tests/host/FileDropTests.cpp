@@ -4,6 +4,7 @@
 // through the X server's test extension, like a real mouse.
 
 #include <gtest/gtest.h>
+#include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/HostFixtures.h"
 #include "host/XdndSource.h"
@@ -12,7 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include <thread>
 
 using testhost::VstHost;
+using testhost::fontInstalled;
 using testhost::XdndSource;
 
 namespace
@@ -38,21 +39,6 @@ namespace
     constexpr unsigned long noticeFrameColour = 0x808080;
     constexpr int noticeButtonX = 549, noticeButtonY = 440;
     constexpr int addButtonX = 425, addButtonY = 570;
-
-    bool fontInstalled (const char* family)
-    {
-        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
-        auto* fonts = FcFontList (nullptr, pattern, properties);
-        const bool found = fonts != nullptr && fonts->nfont > 0;
-
-        if (fonts != nullptr)
-            FcFontSetDestroy (fonts);
-
-        FcObjectSetDestroy (properties);
-        FcPatternDestroy (pattern);
-        return found;
-    }
 
     void writeWav (const fs::path& file)
     {

@@ -4,6 +4,7 @@
 // the host's locale is never switched. The user is played through the X server's test extension.
 
 #include <gtest/gtest.h>
+#include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/HostChunks.h"
 #include "host/HostFixtures.h"
@@ -12,7 +13,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +29,7 @@
 #include <elf.h>
 
 using testhost::VstHost;
+using testhost::fontInstalled;
 
 // Every setlocale call of this process, the plug-in's included (the build exports this one, so it
 // takes the plug-in's calls too); each is passed on.
@@ -65,20 +66,6 @@ namespace
     // id and a comma).
     const std::string sawLead = "301,", sawBass = "302,";
 
-    bool fontInstalled (const char* family)
-    {
-        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
-        auto* fonts = FcFontList (nullptr, pattern, properties);
-        const bool found = fonts != nullptr && fonts->nfont > 0;
-
-        if (fonts != nullptr)
-            FcFontSetDestroy (fonts);
-
-        FcObjectSetDestroy (properties);
-        FcPatternDestroy (pattern);
-        return found;
-    }
 
     // The rows a search finds are files that exist (the catalogue itself) and are no audio: selecting
     // one shows neither a player nor the missing-file dialog.

@@ -3,12 +3,12 @@
 // played through the X server's test extension, like a real mouse and keyboard.
 
 #include <gtest/gtest.h>
+#include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/HostChunks.h"
 #include "host/HostFixtures.h"
 
 #include <X11/Xlib.h>
-#include <fontconfig/fontconfig.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -19,6 +19,7 @@
 #include <thread>
 
 using testhost::VstHost;
+using testhost::fontInstalled;
 
 namespace
 {
@@ -40,21 +41,6 @@ namespace
     constexpr int searchFieldX = 600, searchFieldY = 16;
     // The notice about the missing font, over the middle of the window.
     constexpr int noticeButtonX = 549, noticeButtonY = 440;
-
-    bool fontInstalled (const char* family)
-    {
-        auto* pattern = FcPatternBuild (nullptr, FC_FAMILY, FcTypeString, family, nullptr);
-        auto* properties = FcObjectSetBuild (FC_FAMILY, nullptr);
-        auto* fonts = FcFontList (nullptr, pattern, properties);
-        const bool found = fonts != nullptr && fonts->nfont > 0;
-
-        if (fonts != nullptr)
-            FcFontSetDestroy (fonts);
-
-        FcObjectSetDestroy (properties);
-        FcPatternDestroy (pattern);
-        return found;
-    }
 
     bool addRows (const fs::path& catalogue, int count)
     {
