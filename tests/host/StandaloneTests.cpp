@@ -111,15 +111,20 @@ namespace
 
 namespace
 {
-    // Starts the program on the display named, with HOME and the settings in the folder given.
-    pid_t startStandalone (const std::string& display, const std::filesystem::path& home)
+    // Starts the program with HOME and the settings in the folder given, on the display named (the
+    // test's own when none is); 0 when it could not be started.
+    pid_t startStandalone (const std::filesystem::path& home, const std::string& display = {})
     {
         std::string sanitizerOptions;
-        auto variables = testhost::environmentWithout ({ "DISPLAY", "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
+        auto variables = display.empty()
+                           ? testhost::environmentWithout ({ "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions)
+                           : testhost::environmentWithout ({ "DISPLAY", "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
         variables.push_back ("HOME=" + home.string());
         variables.push_back ("XDG_CONFIG_HOME=" + home.string());
         variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
-        variables.push_back ("DISPLAY=" + display);
+
+        if (! display.empty())
+            variables.push_back ("DISPLAY=" + display);
 
         std::vector<char*> envp;
 
@@ -174,7 +179,7 @@ TEST (Standalone, AWindowManagerThatStartsLaterClosesTheWindowAndItStores)
 
     testhost::HostSettings settings;
     settings.useFreshCatalogue();
-    const auto pid = startStandalone (server.name, settings.home);
+    const auto pid = startStandalone (settings.home, server.name);
     ASSERT_NE (pid, 0);
 
     ::Window window = None;
@@ -243,40 +248,6 @@ TEST (Standalone, WithoutAReachableDisplayItSaysWhichOneAndExitsWithOne)
 
 namespace
 {
-    // The program started on the test's display with HOME and the settings in a scratch folder and
-    // its messages in a file there; 0 when it could not be started.
-    pid_t startStandalone (const std::filesystem::path& home)
-    {
-        std::string sanitizerOptions;
-        auto variables = testhost::environmentWithout ({ "HOME", "XDG_CONFIG_HOME" }, sanitizerOptions);
-        variables.push_back ("HOME=" + home.string());
-        variables.push_back ("XDG_CONFIG_HOME=" + (home / "config").string());
-        variables.push_back ("ASAN_OPTIONS=" + sanitizerOptions + "detect_leaks=0");
-
-        std::vector<char*> envp;
-
-        for (auto& v : variables)
-            envp.push_back (v.data());
-
-        envp.push_back (nullptr);
-
-        const auto errors = (home / "errors.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        std::string program = LARK_STANDALONE_PATH;
-        char* args[] = { program.data(), nullptr };
-        pid_t pid = 0;
-
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, args, envp.data()) != 0)
-            pid = 0;
-
-        posix_spawn_file_actions_destroy (&actions);
-        return pid;
-    }
-
     const testhost::TopLevelWindow* shownWindowTitled (const std::vector<testhost::TopLevelWindow>& windows,
                                                        const std::string& titleStart)
     {
