@@ -1,6 +1,5 @@
 #include "platform/CreationTime.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,7 +58,9 @@ namespace platform
         if (times.hasBirthTime && times.birth != 0)
             return times.birth;
 
-        return std::min (times.change, times.modification);
+        // The change time is when the file arrived at its path (or last changed its metadata):
+        // unpacked and copied files keep an old modification time, but never an old change time.
+        return times.change;
     }
 
     juce::int64 creationTimeMs (const juce::File& file)

@@ -6,9 +6,10 @@ namespace platform
 {
     // When a file came to be, for the library scan's "new since the last scan" test.
     //
-    // The file system's birth time where it keeps one and it is not 0; elsewhere the
-    // earlier of the change and modification times (a file may then be offered again, which is
-    // harmless; never hidden).
+    // The file system's birth time where it keeps one and it is not 0; elsewhere the change
+    // time, which a file that arrived by unpacking or copying with its old modification time
+    // still has new (a file whose metadata changed may then be offered again, which is harmless:
+    // the add step skips it; never hidden).
     // Milliseconds since 1970; 0 when the file cannot be looked at. Links are followed.
     juce::int64 creationTimeMs (const juce::File& file);
 

@@ -1,5 +1,5 @@
 // Creation times for the library scan: birth time where the file system keeps one and it is not
-// 0, else the earlier of change and modification time; 0 for what cannot be looked at.
+// 0, else the change time; 0 for what cannot be looked at.
 
 #include <gtest/gtest.h>
 #include "support/TestSupport.h"
@@ -10,7 +10,7 @@
 
 using namespace testsupport;
 
-TEST (CreationTime, BirthTimeOrTheEarlierOfTheOtherTwo)
+TEST (CreationTime, BirthTimeOrTheChangeTime)
 {
     TempFolder temp;
     auto before = juce::Time::currentTimeMillis();
@@ -34,7 +34,9 @@ TEST (CreationTime, BirthTimeOrTheEarlierOfTheOtherTwo)
     }
     else
     {
-        EXPECT_EQ (created, old.toMilliseconds());
+        // The change time: when the file was made here, however old its modification time.
+        EXPECT_GE (created, before - 1000);
+        EXPECT_LE (created, after + 1000);
     }
 
     EXPECT_EQ (platform::creationTimeMs (temp.file ("missing.wav")), 0);
@@ -45,10 +47,9 @@ TEST (CreationTime, BirthTimeOrTheEarlierOfTheOtherTwo)
     EXPECT_EQ (platform::creationTimeMs (temp.file ("alias.wav")), created);
 }
 
-TEST (CreationTime, WithoutBirthTimeTheEarlierTimeCounts)
+TEST (CreationTime, WithoutBirthTimeTheChangeTimeCounts)
 {
-    // /dev/shm and /tmp may both keep birth times; /proc files never do, and their change and
-    // modification times are equal: the process's start.
+    // /dev/shm and /tmp may both keep birth times; /proc files never do.
     auto self = platform::creationTimeMs (juce::File ("/proc/self/status"));
     struct stat plain {};
     ASSERT_EQ (::stat ("/proc/self/status", &plain), 0);
@@ -60,8 +61,7 @@ TEST (CreationTime, WithoutBirthTimeTheEarlierTimeCounts)
         GTEST_SKIP() << "this /proc keeps birth times";
 
     auto ctime = plain.st_ctim.tv_sec * 1000LL + plain.st_ctim.tv_nsec / 1000000;
-    auto mtime = plain.st_mtim.tv_sec * 1000LL + plain.st_mtim.tv_nsec / 1000000;
-    EXPECT_EQ (self, std::min (ctime, mtime));
+    EXPECT_EQ (self, ctime);
     EXPECT_GT (self, 0);
 }
 
@@ -74,9 +74,12 @@ TEST (CreationTime, TheRuleOverTheTimesTheFileSystemGives)
         { "birth time", { true, true, 1600000000000, change, modification }, 1600000000000 },
         { "a birth time later than the others still counts", { true, true, change + 5, change, modification }, change + 5 },
         // Files written from an image on ext4: a birth time that reads 0.
-        { "birth time 0", { true, true, 0, change, modification }, modification },
-        { "birth time 0, changed first", { true, true, 0, modification, change }, modification },
-        { "no birth time", { true, false, 0, change, modification }, modification },
+        { "birth time 0", { true, true, 0, change, modification }, change },
+        { "no birth time", { true, false, 0, change, modification }, change },
+        // Unpacked from an archive or copied keeping times: modified years before it arrived.
+        { "no birth time, modified long ago", { true, false, 0, change, 978350400000 }, change },
+        // Modified into the future (a clock set wrong): still when the file arrived.
+        { "no birth time, modified later", { true, false, 0, modification, change }, modification },
         { "not readable", { false, false, 0, change, modification }, 0 },
     };
 

@@ -94,46 +94,59 @@ TEST (LibraryScan, OffersOnlyMatchingFilesNewerThanTheStoredTime)
     EXPECT_TRUE (LibraryScan::filesCreatedAfter (library.folder, "*", 0, [] { return true; }).isEmpty());
 }
 
-// Files written from an image onto ext4 report a birth time, and it is 0: they are offered by
-// their change and modification times, as where no birth time is kept.
-TEST (LibraryScan, FilesWhoseBirthTimeReadsZeroAreOfferedByTheirOtherTimes)
+// Where the file system keeps no birth time (NFS, ext4 with small inodes), or reports it as 0 (files
+// written from an image), a file counts from when it arrived at its path: sample packs unpacked
+// from an archive or copied keeping their times (tar, unzip, cp -p, rsync -a) are offered after
+// the scan that came before them, whatever their modification time.
+TEST (LibraryScan, FilesThatArrivedAfterTheLastScanAreOfferedWithoutABirthTime)
 {
     TempFolder library;
-    const auto fresh = library.file ("Kick.wav"), copied = library.file ("pack/Snare.wav");
+    const auto fresh = library.file ("Kick.wav"), unpacked = library.file ("pack/Snare.wav"),
+               earlier = library.file ("pack/Hat.wav");
 
-    for (auto& file : { fresh, copied, library.file ("pack/notes.txt") })
+    for (auto& file : { fresh, unpacked, earlier, library.file ("pack/notes.txt") })
     {
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText ("x"));
     }
 
-    // Modified long ago, as a copy that keeps times would be.
+    // Unpacked now with the time it was made long ago.
     const juce::Time old (2001, 0, 1, 12, 0);
-    ASSERT_TRUE (copied.setLastModificationTime (old));
+    ASSERT_TRUE (unpacked.setLastModificationTime (old));
+    const auto lastScan = juce::Time (2010, 0, 1, 0, 0).toMilliseconds();
 
-    auto birthTimeZero = [] (const juce::File& file)
+    struct Reader { const char* what; bool hasBirthTime; };
+
+    for (auto reader : { Reader { "no birth time", false }, Reader { "birth time 0", true } })
     {
-        auto times = platform::fileTimes (file);
-        times.hasBirthTime = true;
-        times.birth = 0;
-        return times;
-    };
+        auto timesOf = [&] (const juce::File& file)
+        {
+            auto times = platform::fileTimes (file);
+            times.hasBirthTime = reader.hasBirthTime;
+            times.birth = 0;
 
-    auto scan = [&] (juce::int64 lastScan)
-    {
-        auto found = LibraryScan::filesCreatedAfter (library.folder, "*.wav", lastScan, {}, nullptr, birthTimeZero);
-        found.sort (false);
-        return found.joinIntoString ("\n");
-    };
+            // A file that was already there at the last scan.
+            if (file == earlier)
+                times.change = times.modification = old.toMilliseconds();
 
-    const auto both = fresh.getFullPathName() + "\n" + copied.getFullPathName();
+            return times;
+        };
 
-    // Right after the library folder was chosen: all of them.
-    EXPECT_EQ (scan (0), both);
-    EXPECT_EQ (scan (old.toMilliseconds() - 1), both);
-    // Since a scan after the old modification: only the file made now.
-    EXPECT_EQ (scan (juce::Time (2010, 0, 1, 0, 0).toMilliseconds()), fresh.getFullPathName());
-    EXPECT_EQ (scan (juce::Time::currentTimeMillis() + 60000), "");
+        auto scan = [&] (juce::int64 since)
+        {
+            auto found = LibraryScan::filesCreatedAfter (library.folder, "*.wav", since, {}, nullptr, timesOf);
+            found.sort (false);
+            return found.joinIntoString ("\n");
+        };
+
+        const auto arrived = fresh.getFullPathName() + "\n" + unpacked.getFullPathName();
+
+        EXPECT_EQ (scan (lastScan), arrived) << reader.what;
+        // Right after the library folder was chosen: all of them.
+        EXPECT_EQ (scan (0), fresh.getFullPathName() + "\n" + earlier.getFullPathName() + "\n"
+                             + unpacked.getFullPathName()) << reader.what;
+        EXPECT_EQ (scan (juce::Time::currentTimeMillis() + 60000), "") << reader.what;
+    }
 
     // A file that cannot be looked at still counts as created at 0.
     EXPECT_TRUE (LibraryScan::filesCreatedAfter (library.folder, "*.wav", 0, {}, nullptr,
