@@ -690,6 +690,35 @@ TEST (HostFileDrop, InAHostWhoseTopLevelTakesDropsTheEditorTakesThemOverItselfAn
     EXPECT_EQ (testhost::xdndVersion (editor.display, window.topLevel), 5);
 }
 
+// The editor closed while a drag is over the host's part of its top-level: the host's own drag
+// ends there, as the source would end it, rather than waiting for messages that no longer come
+// through the editor.
+TEST (HostFileDrop, ClosedDuringADragOverTheHostTheHostHearsItLeave)
+{
+    EditorInHost editor ({ true, true });
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    auto& host = editor.makeHostThatTakesDrops (20, 20);
+    auto& window = *host.window;
+    ASSERT_TRUE (editor.open (window));
+
+    auto source = editor.dragSource();
+    const auto [x, y] = editor.onScreen (window, hostsDropSite.x, hostsDropSite.y);
+    ASSERT_TRUE (source->enter (x, y, { "file:///tmp/kick.wav" }));
+    EXPECT_TRUE (source->moveTo (x, y).accepted);
+
+    editor.close();
+
+    for (int i = 0; i < 100 && host.heard().messages.size() < 3; ++i)
+        editor.idle (20ms);
+
+    const auto heard = host.heard();
+    EXPECT_EQ (heard.messages, (std::vector<std::string> { "Enter", "Position", "Leave" }));
+    EXPECT_EQ (heard.sources, std::vector<::Window> (heard.messages.size(), source->sourceWindow()));
+}
+
 // A drag made in one go (one position, then the drop, as a quick hand or a tool makes it) is
 // taken from its first position on, whichever way the host's top-level takes drops.
 TEST (HostFileDrop, ADragWithOnePositionAddsItsFile)
