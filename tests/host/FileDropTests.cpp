@@ -1,13 +1,16 @@
 // Files dragged from the desktop's file manager onto the editor inside a host. The host here
 // keeps the editor two levels below its top-level window, which has WM_STATE as a window manager
 // sets it; the drag source finds its target as GTK's does (XdndSource.h). The user's clicks go
-// through the X server's test extension, like a real mouse.
+// through the X server's test extension, like a real mouse. A host like Ardour makes its top-level
+// take drops itself and calls the editor from an event-loop thread of its own.
 
 #include <gtest/gtest.h>
 #include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/HostFixtures.h"
 #include "host/XdndSource.h"
+#include "host/DroppedFiles.h"
+#include "host/EventLoopHost.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,12 +20,17 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <poll.h>
 #include <thread>
 
 using testhost::VstHost;
 using testhost::fontInstalled;
 using testhost::XdndSource;
+using testhost::cataloguedPaths;
+using testhost::writeWav;
 
 namespace
 {
@@ -39,36 +47,6 @@ namespace
     constexpr unsigned long noticeFrameColour = 0x808080;
     constexpr int noticeButtonX = 549, noticeButtonY = 440;
     constexpr int addButtonX = 425, addButtonY = 570;
-
-    void writeWav (const fs::path& file)
-    {
-        std::ofstream out (file, std::ios::binary);
-        auto u32 = [&out] (uint32_t v) { out.write (reinterpret_cast<const char*> (&v), 4); };
-        auto u16 = [&out] (uint16_t v) { out.write (reinterpret_cast<const char*> (&v), 2); };
-        const int frames = 4410;
-        out.write ("RIFF", 4); u32 (36 + frames * 2); out.write ("WAVE", 4);
-        out.write ("fmt ", 4); u32 (16); u16 (1); u16 (1); u32 (44100); u32 (88200); u16 (2); u16 (16);
-        out.write ("data", 4); u32 (frames * 2);
-
-        for (int i = 0; i < frames; ++i)
-            u16 ((uint16_t) (int16_t) (8000.0 * std::sin (0.05 * i)));
-    }
-
-    std::vector<std::string> cataloguedPaths (const fs::path& catalogue)
-    {
-        std::vector<std::string> paths;
-        sqlite3* db = nullptr;
-        sqlite3_stmt* statement = nullptr;
-
-        if (sqlite3_open (catalogue.c_str(), &db) == SQLITE_OK
-            && sqlite3_prepare_v2 (db, "SELECT full_path FROM mainTable ORDER BY full_path", -1, &statement, nullptr) == SQLITE_OK)
-            while (sqlite3_step (statement) == SQLITE_ROW)
-                paths.emplace_back (reinterpret_cast<const char*> (sqlite3_column_text (statement, 0)));
-
-        sqlite3_finalize (statement);
-        sqlite3_close (db);
-        return paths;
-    }
 
     // A host's window for the editor: a top-level that a window manager has taken (WM_STATE), a
     // box in it and, in the box, the socket the editor is attached to.
@@ -102,9 +80,189 @@ namespace
         ::Window topLevel, box, socket;
     };
 
+    // A host whose toolkit makes its top-level take drops itself (XdndAware, version 5), as
+    // Ardour's does: it refuses them over the editor's area and takes them over a drop site of
+    // its own, the strip above the box. It answers on an X connection and thread of its own, as
+    // a host's GUI runs beside the plug-in's, and notes what it hears.
+    struct HostThatTakesDrops
+    {
+        static constexpr int dropSiteHeight = 40;   // the strip above the box
+
+        HostThatTakesDrops (int x, int y)
+        {
+            display = XOpenDisplay (nullptr);
+            window = std::make_unique<HostWindow> (display, x, y);
+
+            const unsigned long version = 5;
+            XChangeProperty (display, window->topLevel, XInternAtom (display, "XdndAware", False), XA_ATOM, 32,
+                             PropModeReplace, reinterpret_cast<const unsigned char*> (&version), 1);
+            XSync (display, False);
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~HostThatTakesDrops()
+        {
+            stopping = true;
+            thread.join();
+            window.reset();
+            XCloseDisplay (display);
+        }
+
+        struct Heard
+        {
+            std::vector<std::string> messages;    // "Enter", "Position", "Leave", "Drop", in order
+            std::vector<std::string> types;       // offered with the last Enter
+            std::vector<::Window> sources;        // as each message named it
+            int drops = 0;                        // drops taken on the drop site
+        };
+
+        Heard heard()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return heardSoFar;
+        }
+
+        void forget()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            heardSoFar = {};
+        }
+
+        Display* display = nullptr;
+        std::unique_ptr<HostWindow> window;
+
+    private:
+        void run()
+        {
+            pollfd readable { ConnectionNumber (display), POLLIN, 0 };
+
+            while (! stopping)
+            {
+                while (XPending (display) > 0)
+                {
+                    XEvent e;
+                    XNextEvent (display, &e);
+
+                    if (e.type == ClientMessage && e.xclient.window == window->topLevel)
+                        handle (e.xclient);
+                }
+
+                poll (&readable, 1, 10);
+            }
+        }
+
+        void handle (const XClientMessageEvent& msg)
+        {
+            const auto name = atomName (msg.message_type);
+            const auto source = (::Window) msg.data.l[0];
+
+            if (name.rfind ("Xdnd", 0) != 0)
+                return;
+
+            std::lock_guard<std::mutex> lock (mutex);
+            heardSoFar.messages.push_back (name.substr (4));
+            heardSoFar.sources.push_back (source);
+
+            if (name == "XdndEnter")
+            {
+                heardSoFar.types.clear();
+                std::vector<Atom> types;
+
+                if ((msg.data.l[1] & 1) != 0)
+                    types = typeList (source);
+                else
+                    for (int i = 2; i < 5; ++i)
+                        if (msg.data.l[i] != None)
+                            types.push_back ((Atom) msg.data.l[i]);
+
+                for (auto type : types)
+                    heardSoFar.types.push_back (atomName (type));
+            }
+            else if (name == "XdndPosition")
+            {
+                int x = 0, y = 0;
+                ::Window child;
+                XTranslateCoordinates (display, DefaultRootWindow (display), window->topLevel,
+                                       (int) ((msg.data.l[2] >> 16) & 0xffff), (int) (msg.data.l[2] & 0xffff), &x, &y, &child);
+                overDropSite = x >= 0 && x < 1200 && y >= 0 && y < dropSiteHeight;
+                answer (source, "XdndStatus", (overDropSite ? 1 : 0) | 2, overDropSite);
+            }
+            else if (name == "XdndDrop")
+            {
+                heardSoFar.drops += overDropSite ? 1 : 0;
+                answer (source, "XdndFinished", overDropSite ? 1 : 0, overDropSite);
+                overDropSite = false;
+            }
+            else if (name == "XdndLeave")
+            {
+                overDropSite = false;
+            }
+        }
+
+        void answer (::Window source, const char* type, long flags, bool copies)
+        {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = source;
+            e.xclient.message_type = XInternAtom (display, type, False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = (long) window->topLevel;
+            e.xclient.data.l[1] = flags;
+            const auto action = copies ? (long) XInternAtom (display, "XdndActionCopy", False) : 0L;
+            e.xclient.data.l[std::string (type) == "XdndStatus" ? 4 : 2] = action;
+            XSendEvent (display, source, False, NoEventMask, &e);
+            XFlush (display);
+        }
+
+        std::vector<Atom> typeList (::Window source)
+        {
+            std::vector<Atom> types;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, left = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display, source, XInternAtom (display, "XdndTypeList", False), 0, 64, False, XA_ATOM,
+                                    &type, &format, &count, &left, &data) == Success
+                && type == XA_ATOM && format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    types.push_back ((Atom) reinterpret_cast<unsigned long*> (data)[i]);
+
+            if (data != nullptr)
+                XFree (data);
+
+            return types;
+        }
+
+        std::string atomName (Atom atom)
+        {
+            auto* text = XGetAtomName (display, atom);
+            std::string name = text != nullptr ? text : "";
+
+            if (text != nullptr)
+                XFree (text);
+
+            return name;
+        }
+
+        std::atomic<bool> stopping { false };
+        std::mutex mutex;
+        Heard heardSoFar;
+        bool overDropSite = false;
+        std::thread thread;
+    };
+
     struct EditorInHost
     {
-        EditorInHost()
+        struct Options
+        {
+            bool onEventLoop = false;      // the editor's calls come from an event-loop thread, as Ardour makes them
+            bool newFilesDialog = true;    // a drop opens the new-files dialog first
+        };
+
+        EditorInHost() : EditorInHost (Options {}) {}
+
+        explicit EditorInHost (Options options)
         {
             display = XOpenDisplay (nullptr);
 
@@ -115,9 +273,15 @@ namespace
             hasTestExtension = XTestQueryExtension (display, &event, &error, &major, &minor);
             catalogue = settings.useFreshCatalogue();
 
+            if (! options.newFilesDialog)
+                settings.setValue ("newfilesdialog", "0");
+
             // Made once its catalogue exists (without one, the plug-in asks for one first).
             plugin = std::make_unique<VstHost>();
             plugin->open();
+
+            if (options.onEventLoop)
+                loop = std::make_unique<testhost::EditorEventLoop> (*plugin);
         }
 
         ~EditorInHost()
@@ -126,9 +290,17 @@ namespace
                 return;
 
             close();
+            loop.reset();
             hosts.clear();
+            dropTakingHosts.clear();
             plugin.reset();
             XCloseDisplay (display);
+        }
+
+        HostThatTakesDrops& makeHostThatTakesDrops (int x, int y)
+        {
+            dropTakingHosts.push_back (std::make_unique<HostThatTakesDrops> (x, y));
+            return *dropTakingHosts.back();
         }
 
         bool usable() const { return display != nullptr && hasTestExtension; }
@@ -142,7 +314,8 @@ namespace
         // Attaches the editor and waits for its first painting.
         bool open (HostWindow& host)
         {
-            opened = plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.socket)) == 1;
+            opened = loop != nullptr ? loop->openEditor (host.socket)
+                                     : plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (host.socket)) == 1;
 
             for (int i = 0; opened && i < 300 && ! painted (host); ++i)
                 idle (100ms);
@@ -152,7 +325,9 @@ namespace
 
         void close()
         {
-            if (opened)
+            if (opened && loop != nullptr)
+                loop->closeEditor();
+            else if (opened)
                 plugin->dispatch (effEditClose);
 
             opened = false;
@@ -174,9 +349,16 @@ namespace
                 clickEditor (host, noticeButtonX, noticeButtonY);
         }
 
-        // The host's event loop: idle calls, as the window thread makes them.
+        // The host's event loop: idle calls, as the window thread makes them (or the time passing,
+        // when a thread of the host's own makes them).
         void idle (std::chrono::milliseconds time)
         {
+            if (loop != nullptr)
+            {
+                std::this_thread::sleep_for (time);
+                return;
+            }
+
             for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
             {
                 plugin->dispatch (effEditIdle);
@@ -294,7 +476,9 @@ namespace
         bool hasTestExtension = false;
         bool opened = false;
         std::unique_ptr<VstHost> plugin;
+        std::unique_ptr<testhost::EditorEventLoop> loop;
         std::vector<std::unique_ptr<HostWindow>> hosts;
+        std::vector<std::unique_ptr<HostThatTakesDrops>> dropTakingHosts;
     };
 }
 
@@ -383,8 +567,207 @@ TEST (HostFileDrop, FilesDraggedFromAFileManagerOntoTheTableAreAddedThroughTheHo
     EXPECT_EQ (editor.proxyOf (host.topLevel), (::Window) None);
 }
 
-// A host whose top-level takes drops itself keeps them: nothing is set on it or taken off it.
-TEST (HostFileDrop, ATopLevelThatTakesDropsItselfIsLeftAlone)
+namespace
+{
+    // One point of a drag, in the editor's coordinates, and who should answer there.
+    struct DragPoint
+    {
+        const char* where;
+        int x, y;
+        bool accepted;
+    };
+
+    // The host's drop site, the strip above the box (the box is 40 below the top-level's top,
+    // the editor 10 into the box), and its part right of the editor.
+    const DragPoint hostsDropSite { "the host's drop site", 300, -40, true };
+    const DragPoint hostsPartRightOfTheEditor { "the host's part right of the editor", editorWidth + 20, 300, false };
+    const DragPoint attributePanel { "the attribute panel", attributePanelX, attributePanelY, true };
+    const DragPoint table { "the table", tableX, tableY, true };
+}
+
+// Ardour's top-level takes drops itself and refuses them over the editor. Dragged across it, a
+// file manager's drag is the editor's over the editor and the host's elsewhere, each side hearing
+// of it as if it were the only one: the host's own drop site keeps working, and a drop on the
+// table adds the files.
+TEST (HostFileDrop, InAHostWhoseTopLevelTakesDropsTheEditorTakesThemOverItselfAndTheHostElsewhere)
+{
+    EditorInHost editor ({ true, true });
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const auto kick = editor.settings.home / "kick.wav", snare = editor.settings.home / "snare.wav";
+    writeWav (kick);
+    writeWav (snare);
+    const std::vector<std::string> uris { "file://" + kick.string(), "file://" + snare.string() };
+    // As GTK offers files: more types than an XdndEnter holds, so they go in the source's list.
+    const std::vector<std::string> types { "text/uri-list", "text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "STRING" };
+
+    auto& host = editor.makeHostThatTakesDrops (20, 20);
+    auto& window = *host.window;
+    ASSERT_TRUE (editor.open (window));
+    editor.readFontNotice (window);
+
+    const auto editorWindow = editor.editorWindow (window);
+    EXPECT_EQ (editor.proxyOf (window.topLevel), editorWindow);
+    EXPECT_EQ (editor.proxyOf (editorWindow), editorWindow);
+
+    struct Drag
+    {
+        const char* name;
+        std::vector<DragPoint> path;                // the drop is over the last point
+        std::vector<std::string> hostHears;
+        int hostsDrops;
+        std::vector<std::string> added;
+    };
+
+    const Drag drags[] = {
+        { "ending on the host's drop site",
+          { hostsDropSite, table, hostsPartRightOfTheEditor, hostsDropSite },
+          { "Enter", "Position", "Leave", "Enter", "Position", "Position", "Drop" }, 1, {} },
+        { "ending on the table",
+          { hostsDropSite, attributePanel, hostsPartRightOfTheEditor, table },
+          { "Enter", "Position", "Leave", "Enter", "Position", "Leave" }, 0, { kick.string(), snare.string() } },
+    };
+
+    for (auto& drag : drags)
+    {
+        SCOPED_TRACE (drag.name);
+        host.forget();
+
+        auto source = editor.dragSource();
+        source->types = types;
+        const auto [startX, startY] = editor.onScreen (window, drag.path[0].x, drag.path[0].y);
+        ASSERT_TRUE (source->enter (startX, startY, uris));
+        EXPECT_EQ (source->topLevel, window.topLevel);
+        EXPECT_EQ (source->target, editorWindow);
+
+        for (auto& point : drag.path)
+        {
+            SCOPED_TRACE (point.where);
+            const auto [x, y] = editor.onScreen (window, point.x, point.y);
+            const auto answer = source->moveTo (x, y);
+            EXPECT_TRUE (answer.answered);
+            EXPECT_EQ (answer.named, window.topLevel);
+            EXPECT_EQ (answer.accepted, point.accepted);
+        }
+
+        const auto behindTheDialog = editor.pixel (window, addButtonX, addButtonY);
+        const auto finished = source->drop();
+        EXPECT_TRUE (finished.answered);
+        EXPECT_EQ (finished.named, window.topLevel);
+
+        // The host heard the source itself, with every type it offers.
+        const auto heard = host.heard();
+        EXPECT_EQ (heard.messages, drag.hostHears);
+        EXPECT_EQ (heard.types, types);
+        EXPECT_EQ (heard.sources, std::vector<::Window> (heard.messages.size(), source->sourceWindow()));
+        EXPECT_EQ (heard.drops, drag.hostsDrops);
+
+        if (drag.added.empty())
+        {
+            EXPECT_TRUE (finished.accepted);
+            editor.idle (1000ms);
+        }
+        else
+        {
+            for (int i = 0; i < 200 && editor.pixel (window, addButtonX, addButtonY) == behindTheDialog; ++i)
+                editor.idle (50ms);
+
+            editor.idle (300ms);
+            editor.clickEditor (window, addButtonX, addButtonY);
+
+            for (int i = 0; i < 200 && cataloguedPaths (editor.catalogue) != drag.added; ++i)
+                editor.idle (50ms);
+        }
+
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), drag.added);
+    }
+
+    // Closed, the editor leaves the top-level as the host made it.
+    editor.close();
+    EXPECT_EQ (editor.proxyOf (window.topLevel), (::Window) None);
+    EXPECT_EQ (testhost::xdndVersion (editor.display, window.topLevel), 5);
+}
+
+// The editor closed while a drag is over the host's part of its top-level: the host's own drag
+// ends there, as the source would end it, rather than waiting for messages that no longer come
+// through the editor.
+TEST (HostFileDrop, ClosedDuringADragOverTheHostTheHostHearsItLeave)
+{
+    EditorInHost editor ({ true, true });
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    auto& host = editor.makeHostThatTakesDrops (20, 20);
+    auto& window = *host.window;
+    ASSERT_TRUE (editor.open (window));
+
+    auto source = editor.dragSource();
+    const auto [x, y] = editor.onScreen (window, hostsDropSite.x, hostsDropSite.y);
+    ASSERT_TRUE (source->enter (x, y, { "file:///tmp/kick.wav" }));
+    EXPECT_TRUE (source->moveTo (x, y).accepted);
+
+    editor.close();
+
+    for (int i = 0; i < 100 && host.heard().messages.size() < 3; ++i)
+        editor.idle (20ms);
+
+    const auto heard = host.heard();
+    EXPECT_EQ (heard.messages, (std::vector<std::string> { "Enter", "Position", "Leave" }));
+    EXPECT_EQ (heard.sources, std::vector<::Window> (heard.messages.size(), source->sourceWindow()));
+}
+
+// A drag made in one go (one position, then the drop, as a quick hand or a tool makes it) is
+// taken from its first position on, whichever way the host's top-level takes drops.
+TEST (HostFileDrop, ADragWithOnePositionAddsItsFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool hostTakesDrops;
+    };
+
+    const Case cases[] = {
+        { "a host whose top-level takes no drops", false },
+        { "a host whose top-level takes drops itself", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorInHost editor ({ true, false });
+
+        if (! editor.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        const auto kick = editor.settings.home / "kick.wav";
+        writeWav (kick);
+
+        auto& window = c.hostTakesDrops ? *editor.makeHostThatTakesDrops (20, 20).window : editor.makeHostWindow (20, 20);
+        ASSERT_TRUE (editor.open (window));
+        editor.readFontNotice (window);
+
+        auto source = editor.dragSource();
+        const auto [x, y] = editor.onScreen (window, tableX, tableY);
+        ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+
+        const auto drop = source->dropAt (x, y);
+        EXPECT_TRUE (drop.status.answered);
+        EXPECT_TRUE (drop.status.accepted);
+        EXPECT_TRUE (drop.finished.answered);
+
+        for (int i = 0; i < 200 && cataloguedPaths (editor.catalogue).empty(); ++i)
+            editor.idle (50ms);
+
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), std::vector<std::string> { kick.string() });
+    }
+}
+
+// What a host set on its top-level stays: one that proxies its drops to a window of its own keeps
+// doing so, one that takes drops itself (XdndAware) proxies to the editor only while it is open.
+TEST (HostFileDrop, WhatTheHostSetOnItsTopLevelStays)
 {
     EditorInHost editor;
 
@@ -404,13 +787,15 @@ TEST (HostFileDrop, ATopLevelThatTakesDropsItselfIsLeftAlone)
     struct Case
     {
         const char* name;
-        bool aware;        // the top-level is XdndAware itself
-        bool proxied;      // it proxies drops to a window of the host's
+        bool aware;                 // the top-level is XdndAware itself
+        bool proxied;               // it proxies drops to a window of the host's
+        bool proxiesToTheEditor;    // while the editor is open
     };
 
     const Case cases[] = {
-        { "XdndAware itself", true, false },
-        { "proxying to a window of its own", false, true },
+        { "XdndAware itself", true, false, true },
+        { "proxying to a window of its own", false, true, false },
+        { "XdndAware and proxying to a window of its own", true, true, false },
     };
 
     for (auto& c : cases)
@@ -434,12 +819,14 @@ TEST (HostFileDrop, ATopLevelThatTakesDropsItselfIsLeftAlone)
 
         ASSERT_TRUE (editor.open (host));
         editor.idle (300ms);
-        EXPECT_EQ (editor.proxyOf (host.topLevel), proxyBefore);
-        EXPECT_EQ (editor.proxyOf (editor.editorWindow (host)), (::Window) None);
+        const auto editorWindow = editor.editorWindow (host);
+        EXPECT_EQ (editor.proxyOf (host.topLevel), c.proxiesToTheEditor ? editorWindow : proxyBefore);
+        EXPECT_EQ (editor.proxyOf (editorWindow), c.proxiesToTheEditor ? editorWindow : (::Window) None);
 
         editor.close();
         EXPECT_EQ (editor.proxyOf (host.topLevel), proxyBefore);
-        EXPECT_EQ (testhost::hasProperty (display, host.topLevel, xdndAware), c.aware);
+        EXPECT_EQ (testhost::xdndVersion (display, host.topLevel), c.aware ? 5 : -1);
+        EXPECT_EQ (editor.proxyOf (hostsOwn), c.proxied ? hostsOwn : (::Window) None);
     }
 }
 

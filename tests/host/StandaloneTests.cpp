@@ -2,10 +2,14 @@
 #include "host/HostFixtures.h"
 #include "host/HostWindows.h"
 #include "host/WindowShot.h"
+#include "host/DroppedFiles.h"
+#include "host/FontCheck.h"
+#include "host/XdndSource.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <string>
@@ -316,6 +320,139 @@ TEST (Standalone, TheFirstStartAsksForACatalogueInsideItsWindow)
     }
 
     int status = 0;
+    EXPECT_TRUE (testhost::waitForChild (pid, status, std::chrono::seconds (60))) << "the program did not end when closed";
+    XCloseDisplay (display);
+}
+
+namespace
+{
+    // The program's window: its editor (1100 x 700) fills it below the title bar, within an
+    // equal frame at the sides and bottom.
+    struct StandaloneEditor
+    {
+        ::Display* display;
+        ::Window window;
+        int left = 0, top = 0;
+
+        StandaloneEditor (::Display* d, ::Window w) : display (d), window (w)
+        {
+            ::Window root;
+            int x, y;
+            unsigned int width = 0, height = 0, border, depth;
+            XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth);
+            left = ((int) width - 1100) / 2;
+            top = (int) height - 700 - left;
+        }
+
+        std::pair<int, int> onScreen (int x, int y) const
+        {
+            int rootX = 0, rootY = 0;
+            ::Window child;
+            XTranslateCoordinates (display, window, DefaultRootWindow (display), left + x, top + y, &rootX, &rootY, &child);
+            return { rootX, rootY };
+        }
+
+        unsigned long pixel (int x, int y) const
+        {
+            auto* image = XGetImage (display, window, left + x, top + y, 1, 1, AllPlanes, ZPixmap);
+            const auto value = image != nullptr ? XGetPixel (image, 0, 0) & 0xffffff : 0;
+
+            if (image != nullptr)
+                XDestroyImage (image);
+
+            return value;
+        }
+
+        void click (int x, int y) const
+        {
+            const auto [rootX, rootY] = onScreen (x, y);
+            XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XFlush (display);
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        }
+    };
+}
+
+// A drag made in one go (one position, then the drop, as a quick hand or a tool makes it) onto
+// the empty table: taken from its first position on, it adds its file.
+TEST (Standalone, ADragWithOnePositionAddsItsFile)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    int event, error, major, minor;
+
+    if (! XTestQueryExtension (display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay (display);
+        GTEST_SKIP() << "needs the test extension";
+    }
+
+    testhost::HostSettings settings;
+    const auto catalogue = settings.useFreshCatalogue();
+    settings.setValue ("newfilesdialog", "0");   // added at once
+    const auto kick = settings.home / "kick.wav";
+    testhost::writeWav (kick);
+
+    const auto pid = startStandalone (settings.home);
+    ASSERT_NE (pid, 0);
+
+    ::Window window = None;
+
+    for (int i = 0; i < 600 && window == None; ++i)
+    {
+        for (auto& w : testhost::topLevelWindows (display))
+            if (w.mapped && w.title == "Larkspindleton")
+                window = w.window;
+
+        if (window == None)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+
+    if (window != None)
+    {
+        const StandaloneEditor editor (display, window);
+
+        // The notice about the missing font veils the table until it is read.
+        if (! testhost::fontInstalled ("Arial Unicode MS"))
+        {
+            auto shown = [&] { return editor.pixel (325, 350) == 0x808080; };
+
+            for (int i = 0; i < 200 && ! shown(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+            for (int i = 0; i < 20 && shown(); ++i)
+                editor.click (549, 440);
+        }
+
+        // A point of the table clear of where the notice was.
+        const auto [x, y] = editor.onScreen (280, 480);
+        testhost::XdndSource source (display, [] { std::this_thread::sleep_for (std::chrono::milliseconds (10)); });
+        const auto entered = source.enter (x, y, { "file://" + kick.string() });
+        EXPECT_TRUE (entered);
+        EXPECT_EQ (source.target, window);
+
+        if (entered)
+        {
+            const auto drop = source.dropAt (x, y);
+            EXPECT_TRUE (drop.status.answered);
+            EXPECT_TRUE (drop.status.accepted);
+            EXPECT_TRUE (drop.finished.answered);
+        }
+
+        for (int i = 0; i < 200 && testhost::cataloguedPaths (catalogue).empty(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+        EXPECT_EQ (testhost::cataloguedPaths (catalogue), std::vector<std::string> { kick.string() });
+        testhost::closeWindows (display, "Larkspindleton");
+    }
+
+    int status = 0;
+    EXPECT_NE (window, (::Window) None) << "the window did not show";
     EXPECT_TRUE (testhost::waitForChild (pid, status, std::chrono::seconds (60))) << "the program did not end when closed";
     XCloseDisplay (display);
 }

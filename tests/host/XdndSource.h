@@ -119,25 +119,31 @@ namespace testhost
             for (auto& uri : uris)
                 data += uri + "\r\n";
 
+            // The first three types go in the message; more, as GTK offers for files, in the
+            // source's XdndTypeList, which the message then points to.
+            std::vector<long> typeAtoms;
+
+            for (auto& type : types)
+                typeAtoms.push_back ((long) XInternAtom (display, type.c_str(), False));
+
+            const bool listed = typeAtoms.size() > 3;
+
+            if (listed)
+                XChangeProperty (display, window, XInternAtom (display, "XdndTypeList", False), XA_ATOM, 32, PropModeReplace,
+                                 reinterpret_cast<const unsigned char*> (typeAtoms.data()), (int) typeAtoms.size());
+
+            typeAtoms.resize (std::max<size_t> (typeAtoms.size(), 3), None);
             XSetSelectionOwner (display, selection, window, CurrentTime);
-            send ("XdndEnter", std::min (version, 5L) << 24, (long) uriList, 0);
+            send ("XdndEnter", (std::min (version, 5L) << 24) | (listed ? 1 : 0), typeAtoms[0], typeAtoms[1], typeAtoms[2]);
             return true;
         }
 
         // The target's answer for the point. Like GTK, the source sends the next position only
-        // once the last one was answered; as a target may answer the entry too, the second answer
-        // here surely is for this point.
+        // once the last one was answered.
         Answer moveTo (int x, int y)
         {
-            Answer answer;
-
-            for (int i = 0; i < 2; ++i)
-            {
-                send ("XdndPosition", 0, ((long) x << 16) | y, CurrentTime, (long) XInternAtom (display, "XdndActionCopy", False));
-                answer = waitFor ("XdndStatus");
-            }
-
-            return answer;
+            send ("XdndPosition", 0, ((long) x << 16) | y, CurrentTime, (long) XInternAtom (display, "XdndActionCopy", False));
+            return waitFor ("XdndStatus");
         }
 
         Answer drop()
@@ -146,6 +152,32 @@ namespace testhost
             return waitFor ("XdndFinished");
         }
 
+        void leave() { send ("XdndLeave", 0, 0, 0); }
+
+        // A drag made in one go, as a quick hand or a tool that drives drops makes it: one
+        // position, then the drop if the first answer took it, else the leave.
+        struct QuickDrop
+        {
+            Answer status, finished;
+        };
+
+        QuickDrop dropAt (int x, int y)
+        {
+            QuickDrop result;
+            result.status = moveTo (x, y);
+
+            if (result.status.accepted)
+                result.finished = drop();
+            else
+                leave();
+
+            return result;
+        }
+
+        ::Window sourceWindow() const { return window; }
+
+        // The types offered, text/uri-list first.
+        std::vector<std::string> types { "text/uri-list" };
         ::Window topLevel = None, target = None;
 
     private:
