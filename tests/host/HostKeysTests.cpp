@@ -2,10 +2,13 @@
 // on through effEditKeyDown / effEditKeyUp; some hosts also send it to the plug-in's window as an X
 // event. Keys the X server types come as what they are, whatever locale the host runs in, and
 // the host's locale is never switched. The user is played through the X server's test extension.
+// Hosts idle the editor on the thread that passes the keys, or (as Ardour does) on an event-loop
+// thread of their own.
 
 #include <gtest/gtest.h>
 #include "host/FontCheck.h"
 #include "host/VstHost.h"
+#include "host/EventLoopHost.h"
 #include "host/HostChunks.h"
 #include "host/HostFixtures.h"
 
@@ -20,6 +23,7 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -116,10 +120,14 @@ namespace
 
     std::vector<HostKey> key (int virtualKey, int modifiers = 0) { return { { 0, virtualKey, modifiers } }; }
 
+    // Where a host makes its editor calls: effEditOpen, effEditIdle and effEditClose on the thread
+    // that passes the keys, or on an event-loop thread of the host's own.
+    enum class EditorThread { keys, eventLoop };
+
     // The plug-in's editor in a host window, with a second window of the host's beside it.
     struct EditorWindow
     {
-        EditorWindow()
+        explicit EditorWindow (EditorThread editorThread = EditorThread::keys)
         {
             display = XOpenDisplay (nullptr);
 
@@ -138,7 +146,16 @@ namespace
             XMapWindow (display, parent);
             XMapWindow (display, hostsOther);
             XSync (display, False);
-            opened = plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1;
+
+            if (editorThread == EditorThread::eventLoop)
+            {
+                eventLoop = std::make_unique<testhost::EditorEventLoop> (*plugin);
+                opened = eventLoop->openEditor (parent);
+            }
+            else
+            {
+                opened = plugin->dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1;
+            }
 
             // The notice about the font is read first; it is raised after the window's first painting.
             if (opened && hasTestExtension && ! fontInstalled ("Arial Unicode MS"))
@@ -160,9 +177,8 @@ namespace
             if (display == nullptr)
                 return;
 
-            if (opened)
-                plugin->dispatch (effEditClose);
-
+            closeEditor();
+            eventLoop.reset();
             XDestroyWindow (display, hostsOther);
             XDestroyWindow (display, parent);
             XCloseDisplay (display);
@@ -170,9 +186,29 @@ namespace
 
         bool usable() const { return display != nullptr && hasTestExtension; }
 
-        // The host's event loop: idle calls, as its window thread makes them.
+        void closeEditor()
+        {
+            if (! opened)
+                return;
+
+            if (eventLoop != nullptr)
+                eventLoop->closeEditor();
+            else
+                plugin->dispatch (effEditClose);
+
+            opened = false;
+        }
+
+        // The host's event loop: idle calls, as its window thread makes them (or the time the
+        // host's own event-loop thread takes for them).
         void idle (std::chrono::milliseconds time)
         {
+            if (eventLoop != nullptr)
+            {
+                std::this_thread::sleep_for (time);
+                return;
+            }
+
             for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
             {
                 plugin->dispatch (effEditIdle);
@@ -271,13 +307,43 @@ namespace
             return condition();
         }
 
-        // The user goes to the host's other window (Alt+Tab, a click on a title bar): the editor
-        // loses the X focus.
-        void focusTheHost()
+        // The user goes to the host's other window (Alt+Tab, a click on a title bar), or the host
+        // keeps the focus on the top-level window that holds the editor: the editor loses the X focus.
+        void focusTheHost (bool itsTopLevel = false)
         {
-            XSetInputFocus (display, hostsOther, RevertToParent, CurrentTime);
+            XSetInputFocus (display, itsTopLevel ? parent : hostsOther, RevertToParent, CurrentTime);
             XSync (display, False);
             idle (500ms);
+        }
+
+        // The editor's own window, the child of the host's.
+        ::Window editorWindow()
+        {
+            ::Window root, itsParent, *children = nullptr, child = None;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, parent, &root, &itsParent, &children, &count) != 0 && children != nullptr)
+            {
+                if (count > 0)
+                    child = children[count - 1];
+
+                XFree (children);
+            }
+
+            return child;
+        }
+
+        // The user comes back to the editor without a click (Alt+Tab): the window manager gives its
+        // window the X focus.
+        void focusTheEditor()
+        {
+            XSetInputFocus (display, editorWindow(), RevertToParent, CurrentTime);
+            XSync (display, False);
+
+            for (int i = 0; i < 100 && ! focusIsInEditor(); ++i)
+                idle (50ms);
+
+            idle (300ms);
         }
 
         // Down and up through the plug-in interface; false when either answer is not the one given.
@@ -302,6 +368,34 @@ namespace
             XFlush (display);
         }
 
+        void xKeys (const std::vector<KeySym>& symbols)
+        {
+            for (auto symbol : symbols)
+            {
+                xKey (symbol, true);
+                xKey (symbol, false);
+                idle (30ms);
+            }
+
+            idle (300ms);
+        }
+
+        // The host's own copy of a key, sent to the editor's window (a synthetic event).
+        void sendKey (KeySym symbol, bool down)
+        {
+            XKeyEvent event {};
+            event.type = down ? KeyPress : KeyRelease;
+            event.display = display;
+            event.window = editorWindow();
+            event.root = DefaultRootWindow (display);
+            event.time = CurrentTime;
+            event.x = event.y = event.x_root = event.y_root = 1;
+            event.keycode = XKeysymToKeycode (display, symbol);
+            event.same_screen = True;
+            XSendEvent (display, event.window, False, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
+            XFlush (display);
+        }
+
         std::string value (const char* name) { return testhost::attributeOf (plugin->getChunk(), name); }
 
         testhost::HostSettings settings;
@@ -310,6 +404,7 @@ namespace
         bool hasTestExtension = false;
         bool opened = false;
         std::unique_ptr<VstHost> plugin;
+        std::unique_ptr<testhost::EditorEventLoop> eventLoop;   // destroyed first: it calls the plug-in
     };
 
     // Gives each keysym a keycode of its own that nothing uses (a US keyboard has neither é nor Б);
@@ -360,9 +455,18 @@ namespace
     };
 }
 
-TEST (HostKeys, KeysTheHostPassesOnAreTypedIntoTheFocusedSearchField)
+// The keys a host passes on, whichever thread idles the editor.
+class HostKeysPassed : public ::testing::TestWithParam<EditorThread> {};
+
+INSTANTIATE_TEST_SUITE_P (Hosts, HostKeysPassed, ::testing::Values (EditorThread::keys, EditorThread::eventLoop),
+                          [] (const ::testing::TestParamInfo<EditorThread>& info)
+                          {
+                              return info.param == EditorThread::keys ? "IdledOnTheKeysThread" : "IdledOnAnEventLoopThread";
+                          });
+
+TEST_P (HostKeysPassed, AreTypedIntoTheFocusedSearchField)
 {
-    EditorWindow window;
+    EditorWindow window (GetParam());
 
     if (! window.usable())
         GTEST_SKIP() << "needs a display with the test extension";
@@ -400,9 +504,9 @@ TEST (HostKeys, KeysTheHostPassesOnAreTypedIntoTheFocusedSearchField)
     }
 }
 
-TEST (HostKeys, ArrowsTheHostPassesOnMoveThroughTheRowsTheSearchShows)
+TEST_P (HostKeysPassed, ArrowsMoveThroughTheRowsTheSearchShows)
 {
-    EditorWindow window;
+    EditorWindow window (GetParam());
 
     if (! window.usable())
         GTEST_SKIP() << "needs a display with the test extension";
@@ -425,7 +529,7 @@ TEST (HostKeys, ArrowsTheHostPassesOnMoveThroughTheRowsTheSearchShows)
     const auto first = window.value ("selectedrow");
     ASSERT_TRUE (first == sawLead || first == sawBass) << first;
     const auto second = first == sawLead ? sawBass : sawLead;
-    window.focusTheHost();
+    window.focusTheHost (true);
 
     struct Step { int virtualKey; std::string selected; };
 
@@ -437,9 +541,9 @@ TEST (HostKeys, ArrowsTheHostPassesOnMoveThroughTheRowsTheSearchShows)
     }
 }
 
-TEST (HostKeys, KeysTheEditorDoesNotUseAreLeftToTheHost)
+TEST_P (HostKeysPassed, KeysTheEditorDoesNotUseAreLeftToTheHost)
 {
-    EditorWindow window;
+    EditorWindow window (GetParam());
 
     if (! window.usable())
         GTEST_SKIP() << "needs a display with the test extension";
@@ -462,9 +566,120 @@ TEST (HostKeys, KeysTheEditorDoesNotUseAreLeftToTheHost)
     EXPECT_EQ (window.value ("searchstring"), "pad");
 
     // With the editor closed, nothing takes a key.
-    window.plugin->dispatch (effEditClose);
-    window.opened = false;
+    window.closeEditor();
     EXPECT_TRUE (window.passOn (typed ("s") + key (vkReturn), 0));
+}
+
+// Keys the host passed on without X events are not waited for: what the user types later, back in
+// the editor without a click (Alt+Tab), is typed whole.
+TEST_P (HostKeysPassed, WithoutXEventsLeaveTheUsersLaterTypingWhole)
+{
+    EditorWindow window (GetParam());
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    window.click (searchFieldX, searchFieldY);
+    window.focusTheHost();
+    ASSERT_TRUE (window.passOn (typed ("saw") + key (vkReturn)));
+    ASSERT_EQ (window.value ("searchstring"), "saw");
+
+    // The field takes the focus back with its text and caret; the user types on after it.
+    window.focusTheEditor();
+    ASSERT_TRUE (window.focusIsInEditor());
+    window.xKeys ({ XK_s, XK_a, XK_w, XK_n, XK_Return });
+    EXPECT_EQ (window.value ("searchstring"), "sawsawn");
+}
+
+// A host that passes some keys without an X event and sends others both ways: each key is typed
+// once, whichever copy comes first.
+TEST_P (HostKeysPassed, AKeySentBothWaysAfterKeysPassedAloneIsTypedOnce)
+{
+    EditorWindow window (GetParam());
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    for (bool passedFirst : { true, false })
+    {
+        SCOPED_TRACE (passedFirst ? "passed on first" : "the X event first");
+        window.click (searchFieldX, searchFieldY);
+        window.focusTheHost();
+        ASSERT_TRUE (window.passOn (typed ("abc")));
+        EXPECT_TRUE (window.passOn (key (vkF5), 0));
+
+        auto passOn = [&] (int opcode) { return window.plugin->dispatch (opcode, 'd', 0, nullptr, 0.0f); };
+
+        if (passedFirst)
+        {
+            EXPECT_EQ (passOn (effEditKeyDown), 1);
+            window.sendKey (XK_d, true);
+        }
+        else
+        {
+            window.sendKey (XK_d, true);
+            window.idle (30ms);
+            EXPECT_EQ (passOn (effEditKeyDown), 1);
+        }
+
+        window.idle (20ms);
+        EXPECT_EQ (passOn (effEditKeyUp), 1);
+        window.sendKey (XK_d, false);
+        window.idle (300ms);
+
+        ASSERT_TRUE (window.passOn (key (vkReturn)));
+        EXPECT_EQ (window.value ("searchstring"), "abcd");
+    }
+}
+
+// The host's GUI thread passes keys while its event-loop thread is busy elsewhere: each call is
+// answered without waiting for the editor's thread, and the keys are typed once that thread idles
+// the editor again.
+TEST (HostKeys, KeysPassedWhileTheEditorsEventLoopIsBusyAreAnsweredAtOnceAndTypedAfter)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    window.click (searchFieldX, searchFieldY);
+    window.focusTheHost();
+
+    std::promise<void> keysPassed;
+    auto passed = keysPassed.get_future();
+    std::atomic<bool> busy { false }, waitedInVain { false };
+
+    std::thread hostsLoop ([&]
+    {
+        window.eventLoop->call ([&]
+        {
+            busy = true;
+            waitedInVain = passed.wait_for (20s) == std::future_status::timeout;
+            return 0;
+        });
+    });
+
+    while (! busy)
+        std::this_thread::sleep_for (1ms);
+
+    bool answeredUsed = true;
+
+    for (auto& k : typed ("saw") + key (vkReturn))
+    {
+        answeredUsed &= window.plugin->dispatch (effEditKeyDown, k.character, k.virtualKey, nullptr, 0.0f) == 1;
+        answeredUsed &= window.plugin->dispatch (effEditKeyUp, k.character, k.virtualKey, nullptr, 0.0f) == 1;
+    }
+
+    keysPassed.set_value();
+    hostsLoop.join();
+
+    EXPECT_FALSE (waitedInVain) << "a key call waited for the editor's thread";
+    EXPECT_TRUE (answeredUsed);
+    EXPECT_TRUE (window.waitFor ([&] { return window.value ("searchstring") == "saw"; })) << window.value ("searchstring");
 }
 
 TEST (HostKeys, AKeyTheHostPassesOnAndSendsToTheWindowIsTypedOnce)
