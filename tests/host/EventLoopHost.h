@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -53,6 +54,24 @@ namespace testhost
         t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
         {
             return call ([=] { return host.dispatch (opcode, index, value, ptr, opt); });
+        }
+
+        // Queues a call without waiting for it: a watchdog of the host's can give up on a call
+        // that never returns (the future does not block when dropped).
+        std::future<t_fstPtrInt> dispatchLater (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr,
+                                                float opt = 0.0f)
+        {
+            auto task = std::make_shared<std::packaged_task<t_fstPtrInt()>> (
+                [this, opcode, index, value, ptr, opt] { return host.dispatch (opcode, index, value, ptr, opt); });
+            auto result = task->get_future();
+
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                queued.emplace_back ([task] { (*task)(); });
+            }
+
+            wake.notify_all();
+            return result;
         }
 
         // effEditOpen on the loop thread; idling starts once the editor is open.

@@ -1,0 +1,496 @@
+// The start-up question inside a host like Carla: the host's GUI thread makes every call of the
+// host's (effEditOpen, effEditIdle every few milliseconds, effEditClose, chunks) and needs each one
+// back, or the host stops painting and answering. The catalogue's file chooser the question opens
+// belongs to the host's window: a top-level of its own could fall behind it. The host here opens
+// the editor straight into a top-level of its own, sized to the editor, as Carla does; the user
+// is played through the X server's test extension.
+
+#include <gtest/gtest.h>
+#include "host/VstHost.h"
+#include "host/EventLoopHost.h"
+#include "host/HostChunks.h"
+#include "host/HostFixtures.h"
+#include "host/HostWindows.h"
+#include "host/WindowShot.h"
+
+#include <X11/Xatom.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testhost::VstHost;
+
+namespace
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+
+    // A call the host counts as hung (many times what any call takes, even under a sanitizer).
+    constexpr auto callLimit = 20s;
+
+    // The question's box: 450 wide in the middle of the editor, framed in grey; its buttons are 30
+    // high, 45 above the box's bottom edge, 5 px a letter (100 at least) and spaced evenly.
+    constexpr int boxWidth = 450;
+    const std::string createButton = "Create New Database", loadButton = "Load Existing Database";
+
+    int buttonWidth (const std::string& text) { return std::max (100, 5 * (int) text.size() + 10); }
+
+    struct Box
+    {
+        int left, top, bottom;
+    };
+
+    class CarlaLikeHost
+    {
+    public:
+        // The editor size, when given, comes with a chunk the host restores before opening it.
+        explicit CarlaLikeHost (const char* editorSize = nullptr)
+        {
+            display = XOpenDisplay (nullptr);
+
+            if (display == nullptr)
+                return;
+
+            int event, error, major, minor;
+            hasTestExtension = XTestQueryExtension (display, &event, &error, &major, &minor);
+
+            plugin = std::make_unique<VstHost>();
+            gui = std::make_unique<testhost::EditorEventLoop> (*plugin);
+            gui->call ([this] { plugin->open(); return 0; });
+
+            if (editorSize != nullptr)
+            {
+                auto chunk = testhost::chunkFor (std::string ("size=\"") + editorSize + "\"");
+                gui->call ([&] { plugin->setChunk (chunk); return 0; });
+            }
+
+            topLevel = XCreateSimpleWindow (display, DefaultRootWindow (display), 30, 30, 1100, 700, 0, 0, 0);
+            XStoreName (display, topLevel, "Carla - Larkspindleton");
+            const auto wmState = XInternAtom (display, "WM_STATE", False);
+            const long state[2] = { NormalState, None };
+            XChangeProperty (display, topLevel, wmState, wmState, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (state), 2);
+            XMapWindow (display, topLevel);
+            XSync (display, False);
+        }
+
+        ~CarlaLikeHost()
+        {
+            if (display == nullptr)
+                return;
+
+            endIfHeld();
+
+            if (opened)
+                call (effEditClose);
+
+            endIfHeld();
+            gui.reset();
+            plugin.reset();
+            XDestroyWindow (display, topLevel);
+            XCloseDisplay (display);
+        }
+
+        // A call that never came back keeps the host's GUI thread, which nothing can then join.
+        void endIfHeld()
+        {
+            if (release())
+                return;
+
+            std::fprintf (stderr, "The plug-in still holds the host's GUI thread; the test program ends here.\n");
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+
+        bool usable() const { return display != nullptr && hasTestExtension; }
+
+        // One call on the host's GUI thread; nothing when it has not come back within the limit
+        // (it is kept, for release() to end).
+        std::optional<t_fstPtrInt> call (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr)
+        {
+            if (hung.valid())
+                return std::nullopt;
+
+            auto result = gui->dispatchLater (opcode, index, value, ptr);
+
+            if (result.wait_for (callLimit) != std::future_status::ready)
+            {
+                hung = std::move (result);
+                return std::nullopt;
+            }
+
+            return result.get();
+        }
+
+        // Carla's idle timer; false as soon as a call does not come back.
+        bool idle (std::chrono::milliseconds time)
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+            {
+                if (! call (effEditIdle))
+                    return false;
+
+                std::this_thread::sleep_for (15ms);
+            }
+
+            return true;
+        }
+
+        // Opens the editor into the host's top-level and sizes that to the editor.
+        bool openEditor()
+        {
+            const auto answer = call (effEditOpen, 0, 0, reinterpret_cast<void*> (topLevel));
+            opened = answer.has_value() && *answer == 1;
+            ERect* rect = nullptr;
+
+            if (! opened || ! call (effEditGetRect, 0, 0, &rect) || rect == nullptr)
+                return false;
+
+            width = rect->right - rect->left;
+            height = rect->bottom - rect->top;
+            XResizeWindow (display, topLevel, (unsigned) width, (unsigned) height);
+            XSync (display, False);
+            return true;
+        }
+
+        bool closeEditor()
+        {
+            opened = false;
+            return call (effEditClose).has_value();
+        }
+
+        // The question's box as drawn into the host's window: its grey left edge, one column of it.
+        std::optional<Box> questionBox()
+        {
+            const auto shown = testhost::readWindow (display, topLevel);
+            const int x = width / 2 - boxWidth / 2;
+
+            if (shown.width < width || shown.height < height || x < 0)
+                return std::nullopt;
+
+            auto at = [&] (int px, int py, int channel) { return (int) shown.rgb[(size_t) ((py * shown.width + px) * 3 + channel)]; };
+            auto isEdge = [&] (int py)
+            {
+                const int r = at (x, py, 0), g = at (x, py, 1), b = at (x, py, 2);
+                return r >= 0x60 && r <= 0xa0 && std::abs (r - g) <= 4 && std::abs (g - b) <= 4 && at (x + 2, py, 0) < 0x30;
+            };
+
+            int bestTop = 0, bestLength = 0;
+
+            for (int y = 0; y < height;)
+            {
+                int length = 0;
+
+                while (y + length < height && isEdge (y + length))
+                    ++length;
+
+                if (length > bestLength)
+                {
+                    bestTop = y;
+                    bestLength = length;
+                }
+
+                y += std::max (1, length);
+            }
+
+            // The box holds two lines of text and the buttons at the least.
+            if (bestLength < 120)
+                return std::nullopt;
+
+            return Box { x, bestTop, bestTop + bestLength - 1 };
+        }
+
+        std::optional<Box> waitForQuestion()
+        {
+            for (int i = 0; i < 300; ++i)
+            {
+                if (auto box = questionBox())
+                    return box;
+
+                if (! idle (100ms))
+                    return std::nullopt;
+            }
+
+            return questionBox();
+        }
+
+        // The user clicks a point of the editor; the press and release reach it as the host idles.
+        void click (int x, int y)
+        {
+            int rootX = 0, rootY = 0;
+            ::Window child;
+            XTranslateCoordinates (display, topLevel, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+            XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+            XFlush (display);
+            idle (50ms);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XFlush (display);
+            idle (50ms);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XFlush (display);
+        }
+
+        // "Create New Database": the first of the question's two buttons.
+        void clickCreate (const Box& box)
+        {
+            const int first = buttonWidth (createButton), second = buttonWidth (loadButton);
+            const int gap = (boxWidth - first - second) / 3;
+            click (box.left + gap + first / 2, box.bottom - 29);
+        }
+
+        // Typed through the X server's keyboard, as the user types, idling between the keys.
+        bool type (const std::string& text)
+        {
+            for (char c : text)
+                if (! key ((KeySym) (unsigned char) c))
+                    return false;
+
+            return true;
+        }
+
+        bool key (KeySym symbol)
+        {
+            const auto code = XKeysymToKeycode (display, symbol);
+
+            if (code == 0)
+                return false;
+
+            const bool shifted = XkbKeycodeToKeysym (display, code, 0, 0) != symbol;
+            const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+
+            if (shifted)
+                XTestFakeKeyEvent (display, shift, True, CurrentTime);
+
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, CurrentTime);
+
+            if (shifted)
+                XTestFakeKeyEvent (display, shift, False, CurrentTime);
+
+            XFlush (display);
+            return idle (30ms);
+        }
+
+        std::vector<testhost::TopLevelWindow> shownTopLevels()
+        {
+            std::vector<testhost::TopLevelWindow> shown;
+
+            for (auto& w : testhost::topLevelWindows (display))
+                if (w.mapped && w.window != topLevel)
+                    shown.push_back (w);
+
+            return shown;
+        }
+
+        // Top-levels shown since `before` that do not stay with the host's window (no
+        // WM_TRANSIENT_FOR naming it): what can fall behind it.
+        std::vector<std::string> loneWindowsSince (const std::vector<testhost::TopLevelWindow>& before)
+        {
+            std::vector<std::string> lone;
+
+            for (auto& w : shownTopLevels())
+            {
+                const bool old = std::any_of (before.begin(), before.end(), [&] (auto& b) { return b.window == w.window; });
+                ::Window owner = None;
+
+                if (! old && (XGetTransientForHint (display, w.window, &owner) == 0 || owner != topLevel))
+                    lone.push_back ("\"" + w.title + "\"");
+            }
+
+            return lone;
+        }
+
+        // Windows the editor left inside the host's top-level.
+        unsigned int childWindows()
+        {
+            ::Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, topLevel, &root, &parent, &children, &count) == 0)
+                return 0;
+
+            if (children != nullptr)
+                XFree (children);
+
+            return count;
+        }
+
+        bool screenshot (const char* name)
+        {
+            return testhost::writePng (testhost::readWindow (display, topLevel), std::string (LARK_TEST_BINARY_DIR "/") + name);
+        }
+
+        // Ends a call that never came back as the user would: Escape in each window of the
+        // chooser, then a window manager's close button. False when it still holds on.
+        bool release()
+        {
+            if (! hung.valid())
+                return true;
+
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                for (auto& w : shownTopLevels())
+                {
+                    if (attempt == 0)
+                    {
+                        XSetInputFocus (display, w.window, RevertToParent, CurrentTime);
+                        XSync (display, False);
+                        key (XK_Escape);
+                    }
+                    else
+                    {
+                        testhost::closeWindows (display, w.title);
+                    }
+                }
+
+                if (hung.wait_for (callLimit / 2) == std::future_status::ready)
+                {
+                    hung = {};
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        testhost::HostSettings settings;   // without a catalogue: the editor asks for one
+        Display* display = nullptr;
+        ::Window topLevel = 0;
+        int width = 0, height = 0;
+        bool hasTestExtension = false, opened = false;
+        std::unique_ptr<VstHost> plugin;
+        std::unique_ptr<testhost::EditorEventLoop> gui;   // the host's GUI thread: every call is made there
+        std::future<t_fstPtrInt> hung;
+    };
+
+    bool isCatalogue (const fs::path& file)
+    {
+        sqlite3* db = nullptr;
+        int tables = 0;
+        const bool read = sqlite3_open_v2 (file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                       && sqlite3_exec (db, "SELECT name FROM sqlite_master WHERE type='table' AND name IN "
+                                            "('attTable','mainTable','favoritesTable','exteTable')",
+                                        [] (void* n, int, char**, char**) { ++*static_cast<int*> (n); return 0; },
+                                        &tables, nullptr) == SQLITE_OK;
+        sqlite3_close (db);
+        return read && tables == 4;
+    }
+}
+
+TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdleCallReturns)
+{
+    CarlaLikeHost host;
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (host.openEditor());
+    const auto box = host.waitForQuestion();
+    ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
+    EXPECT_TRUE (host.screenshot ("host-chooser-question.png"));
+
+    const auto before = host.shownTopLevels();
+    host.clickCreate (*box);
+    const bool returned = host.idle (2s);
+
+    EXPECT_TRUE (returned) << "effEditIdle did not return while the chooser was open: the host's GUI thread was held";
+    EXPECT_TRUE (host.loneWindowsSince (before).empty())
+        << "the chooser came in a top-level of its own, not kept with the host's window: "
+        << ::testing::PrintToString (host.loneWindowsSince (before));
+    EXPECT_TRUE (host.screenshot ("host-chooser-open.png"));
+
+    if (! returned)
+    {
+        EXPECT_TRUE (host.release()) << "the chooser could not be closed";
+        return;
+    }
+
+    EXPECT_FALSE (host.questionBox().has_value()) << "the question still shows over the chooser";
+
+    // A full path in the file name box, and Return: the catalogue is made there, as a .db file.
+    const auto folder = testhost::makeScratchFolder();
+    const auto chosen = folder / "new-sounds";
+    const auto catalogue = folder / "new-sounds.db";
+    ASSERT_TRUE (host.type (chosen.string())) << "a character of " << chosen << " has no key";
+    ASSERT_TRUE (host.key (XK_Return));
+
+    for (int i = 0; i < 300 && ! (fs::exists (catalogue) && host.settings.value ("databasepath") == catalogue.string()); ++i)
+        ASSERT_TRUE (host.idle (100ms)) << "effEditIdle did not return after the file was chosen";
+
+    EXPECT_TRUE (isCatalogue (catalogue)) << catalogue << " is no catalogue";
+    EXPECT_EQ (host.settings.value ("databasepath"), catalogue.string());
+    EXPECT_FALSE (fs::exists (chosen)) << "a file without the extension was made";
+    EXPECT_TRUE (host.loneWindowsSince (before).empty());
+
+    host.idle (1s);
+    EXPECT_TRUE (host.screenshot ("host-chooser-chosen.png"));
+
+    std::error_code ec;
+    fs::remove_all (folder, ec);
+}
+
+TEST (HostChooser, TheHostClosesASmallEditorWhileTheChooserIsOpenAndOpensItAgain)
+{
+    // The smallest editor the plug-in allows: the chooser fits in it too.
+    CarlaLikeHost host ("905, 600");
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (host.openEditor());
+    EXPECT_EQ (host.width, 905);
+    EXPECT_EQ (host.height, 600);
+    const auto box = host.waitForQuestion();
+    ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
+
+    const auto before = host.shownTopLevels();
+    host.clickCreate (*box);
+    const bool returned = host.idle (2s);
+
+    EXPECT_TRUE (returned) << "effEditIdle did not return while the chooser was open: the host's GUI thread was held";
+    EXPECT_TRUE (host.loneWindowsSince (before).empty())
+        << "the chooser came in a top-level of its own, not kept with the host's window: "
+        << ::testing::PrintToString (host.loneWindowsSince (before));
+    EXPECT_TRUE (host.screenshot ("host-chooser-open-small.png"));
+
+    if (! returned)
+    {
+        EXPECT_TRUE (host.release()) << "the chooser could not be closed";
+        return;
+    }
+
+    // The host closes its window with the chooser open: nothing of the plug-in's stays.
+    ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+    ASSERT_TRUE (host.idle (300ms));
+    XSync (host.display, False);
+    EXPECT_EQ (host.childWindows(), 0u) << "windows of the editor stayed in the host's";
+    EXPECT_TRUE (host.loneWindowsSince (before).empty());
+    EXPECT_TRUE (host.shownTopLevels().size() == before.size()) << "a window of the plug-in's stayed on screen";
+
+    // Nothing was chosen: opened again, the editor asks again.
+    ASSERT_TRUE (host.openEditor());
+    EXPECT_TRUE (host.waitForQuestion().has_value()) << "the question did not show again";
+    EXPECT_EQ (host.settings.value ("databasepath"), "");
+
+    // And the instance still answers the host's other calls.
+    void* data = nullptr;
+    const auto size = host.call (effGetChunk, 0, 0, &data);
+    ASSERT_TRUE (size.has_value()) << "effGetChunk did not return";
+    ASSERT_TRUE (*size > 0 && data != nullptr);
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    EXPECT_EQ (testhost::attributeOf ({ bytes, bytes + *size }, "size"), "905,600");
+}
