@@ -75,8 +75,10 @@ public:
     void askForDatabase();
     // Whether the start-up question is to be shown when the editor next can (message thread).
     bool isDatabaseQuestionDue() const;
-    bool openExistingDatabase();
-    bool createNewDatabase();
+    // The catalogue choosers, shown in the editor. They answer later: `then` gets whether nothing
+    // was taken (cancelled, or refused), and is not called for an instance closed meanwhile.
+    void openExistingDatabase (std::function<void (bool nothingTaken)> then = {});
+    void createNewDatabase (std::function<void (bool nothingTaken)> then = {});
     // What the two choosers do with the chosen path; same results as their callers.
     bool useExistingDatabase (const juce::String& chosenPath);
     bool createDatabaseAt (const juce::String& chosenPath); // true when the new catalogue is in use
@@ -410,6 +412,9 @@ public:
 
     // The notice of InfoThread::launch while it shows (gone before the overlay it uses).
     std::unique_ptr<InfoThread> infoJob;
+
+    // Expires when this instance goes: answers that come later (a chooser's) check it.
+    std::weak_ptr<bool> lifeToken() const { return alive; }
 
 private:
     struct Notice

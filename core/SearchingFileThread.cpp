@@ -1,17 +1,13 @@
 #include "core/SearchingFileThread.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/MissingFileSearch.h"
-#include "platform/FolderChooser.h"
 
 SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAudioProcessor* p,
-                                          const juce::String& path)
-    : myThreadWithProgressBar (title, p), missingFilePath (path)
+                                          const juce::String& path, const juce::File& chosenFolder)
+    : myThreadWithProgressBar (title, p), missingFilePath (path), folder (chosenFolder)
 {
     processor->searchFileResult = "00";
     databaseFile = processor->currentDatabasePath();
-
-    auto startFolder = juce::File::isAbsolutePath (path) ? juce::File (path).getParentDirectory() : juce::File();
-    folder = platform::FolderChooser::current().chooseFolder ("Searching file...", startFolder);
     folderChosen = (folder != juce::File());
 
     if (! folderChosen)

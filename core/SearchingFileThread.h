@@ -2,10 +2,8 @@
 
 #include "core/ThreadWithProgressBar.h"
 
-// Looks for one missing catalogue file, by its name, in a folder the user picks and all
-// folders below it. The folder is asked for in the constructor (through the platform's
-// folder chooser, a modal loop: callers keep what they need in locals and SafePointers),
-// once the overlay covers the editor; the walk runs on the job thread.
+// Looks for one missing catalogue file, by its name, in the folder the user picked and all
+// folders below it; the walk runs on the job thread.
 //
 // SablecordAudioProcessor::searchFileResult, read by the caller after the job: "1" when the
 // choice was cancelled, "00" + the chosen folder's path when no file of that name is there,
@@ -15,7 +13,7 @@ class SearchingFileThread : public myThreadWithProgressBar
 {
 public:
     SearchingFileThread (const juce::String& title, SablecordAudioProcessor* processor,
-                         const juce::String& missingFilePath);
+                         const juce::String& missingFilePath, const juce::File& chosenFolder);
     ~SearchingFileThread() override;
 
     void run() override;

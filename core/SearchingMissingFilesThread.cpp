@@ -2,16 +2,15 @@
 #include "core/PluginProcessor.h"
 #include "catalogue/MissingFileSearch.h"
 #include "catalogue/NewFileFacts.h"
-#include "platform/FolderChooser.h"
 
 #include <unordered_map>
 #include <unordered_set>
 
-SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p)
-    : myThreadWithProgressBar (title, p)
+SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* p,
+                                                          const juce::File& chosenFolder)
+    : myThreadWithProgressBar (title, p), folder (chosenFolder)
 {
     databaseFile = processor->currentDatabasePath();
-    folder = platform::FolderChooser::current().chooseFolder ("Selecting folder...", {});
     folderChosen = (folder != juce::File());
 
     auto& rows = processor->missingFiles;

@@ -2,9 +2,8 @@
 
 #include "core/ThreadWithProgressBar.h"
 
-// "Select Folder" of the missing-files finder: asks for a folder (in the constructor, once the
-// overlay covers the editor, through the platform's folder chooser: a modal loop), then, on
-// the job thread, walks it once to find a file of the same name for every MissingFileRow still
+// "Select Folder" of the missing-files finder: with the folder the user chose (none: nothing is
+// searched), on the job thread, walks it once to find a file of the same name for every MissingFileRow still
 // missing (MissingFileSearch says which), and stores the found paths in the catalogue file in
 // one transaction; a file found under another letter case gives the row its file_name too.
 //
@@ -16,7 +15,7 @@
 class SearchingMissingFilesThread : public myThreadWithProgressBar
 {
 public:
-    SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* processor);
+    SearchingMissingFilesThread (const juce::String& title, SablecordAudioProcessor* processor, const juce::File& folder);
     ~SearchingMissingFilesThread() override;
 
     void run() override;

@@ -94,22 +94,25 @@ void SablecordAudioProcessor::answerDatabaseQuestion (int answer)
     choosingDatabase = true;
     std::weak_ptr<bool> token = alive;
 
+    // The chooser answers later; the host may have closed this instance meanwhile.
+    auto chosen = [this, token] (bool)
+    {
+        if (token.expired())
+            return;
+
+        choosingDatabase = false;
+
+        if (databaseReady)
+            catalogueBecameReady();
+
+        // Notices of the choice first; the question again when nothing was taken.
+        showHeldNotices();
+    };
+
     if (answer == 1)
-        createNewDatabase();
+        createNewDatabase (chosen);
     else
-        openExistingDatabase();
-
-    // The host may have closed this instance while the chooser's loop ran.
-    if (token.expired())
-        return;
-
-    choosingDatabase = false;
-
-    if (databaseReady)
-        catalogueBecameReady();
-
-    // Notices of the choice first; the question again when nothing was taken.
-    showHeldNotices();
+        openExistingDatabase (chosen);
 }
 
 void SablecordAudioProcessor::catalogueBecameReady()
@@ -138,19 +141,24 @@ void SablecordAudioProcessor::catalogueBecameReady()
         editor->buildMainWindow();
 }
 
-bool SablecordAudioProcessor::openExistingDatabase()
+void SablecordAudioProcessor::openExistingDatabase (std::function<void (bool nothingTaken)> then)
 {
     std::weak_ptr<bool> token = alive;
 
     // Without a display the chooser answers as if cancelled.
-    auto chosen = platform::FolderChooser::current().chooseFileToOpen ("Choose a database file to open...",
-                                                                      platform::documentsFolder(), "*.db");
+    platform::FolderChooser::current().chooseFileToOpen (getActiveEditor(), "Choose a database file to open...",
+                                                        platform::documentsFolder(), "*.db",
+                                                        [this, token, then] (const juce::File& chosen)
+    {
+        // Nothing is taken for an instance the host closed meanwhile.
+        if (token.expired())
+            return;
 
-    // Nothing is taken for an instance the host closed meanwhile.
-    if (token.expired() || chosen == juce::File())
-        return true;
+        const auto nothingTaken = chosen == juce::File() || useExistingDatabase (chosen.getFullPathName());
 
-    return useExistingDatabase (chosen.getFullPathName());
+        if (then)
+            then (nothingTaken);
+    });
 }
 
 bool SablecordAudioProcessor::useExistingDatabase (const juce::String& chosenPath)
@@ -178,17 +186,23 @@ juce::String SablecordAudioProcessor::databasePathForNewFile (const juce::String
     return base + ".db";
 }
 
-bool SablecordAudioProcessor::createNewDatabase()
+void SablecordAudioProcessor::createNewDatabase (std::function<void (bool nothingTaken)> then)
 {
     std::weak_ptr<bool> token = alive;
-    auto chosen = platform::FolderChooser::current().chooseFileToSave ("Create new database...",
-                                                                      platform::documentsFolder(), "*.db");
 
-    if (token.expired() || chosen == juce::File())
-        return true;
+    platform::FolderChooser::current().chooseFileToSave (getActiveEditor(), "Create new database...",
+                                                        platform::documentsFolder(), "*.db",
+                                                        [this, token, then] (const juce::File& chosen)
+    {
+        if (token.expired())
+            return;
 
-    // Like useExistingDatabase: false only when another database was taken.
-    return ! createDatabaseAt (chosen.getFullPathName());
+        // Like useExistingDatabase: nothing taken unless another database was.
+        const auto nothingTaken = chosen == juce::File() || ! createDatabaseAt (chosen.getFullPathName());
+
+        if (then)
+            then (nothingTaken);
+    });
 }
 
 bool SablecordAudioProcessor::createDatabaseAt (const juce::String& chosenPath)

@@ -154,32 +154,34 @@ void Favorites::replaceVanishedFavorite (const juce::String& oldPath)
     auto* processor = owner->processor;
     juce::Component::SafePointer<FavoritesTableClass> self (this);
 
-    const auto chosen = platform::FolderChooser::current().chooseFolder (
-        "Select Folder", juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    platform::FolderChooser::current().chooseFolder (
+        processor->getActiveEditor(), "Select Folder", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+        [self, processor, oldPath] (const juce::File& chosen)
+        {
+            // The browser (and with it this list) may have been closed while the chooser was open.
+            if (self == nullptr || chosen == juce::File())
+                return;
 
-    if (self == nullptr || chosen == juce::File())
-        return;
+            const auto newPath = chosen.getFullPathName();
 
-    const auto newPath = chosen.getFullPathName();
+            if (processor->isFavorite (newPath))
+            {
+                processor->showMessage ("Already in Favorites", {}, "Ok");
+                return;
+            }
 
-    if (processor->isFavorite (newPath))
-    {
-        processor->showMessage ("Already in Favorites", {}, "Ok");
-        processor->waitForMessageAnswer();
-        return;
-    }
+            // The new folder first: when it cannot be stored the old entry stays (the catalogue
+            // has shown its alert), rather than both being gone.
+            if (! processor->addFavorite (newPath))
+                return;
 
-    // The new folder first: when it cannot be stored the old entry stays (the catalogue has
-    // shown its alert), rather than both being gone.
-    if (! processor->addFavorite (newPath))
-        return;
+            processor->removeFavorite (oldPath);
+            processor->favorites->removeString (oldPath);
+            processor->favorites->add (newPath);
 
-    processor->removeFavorite (oldPath);
-    processor->favorites->removeString (oldPath);
-    processor->favorites->add (newPath);
-
-    table.deselectAllRows();
-    refreshRows (false);
+            self->table.deselectAllRows();
+            self->refreshRows (false);
+        });
 }
 
 //==============================================================================

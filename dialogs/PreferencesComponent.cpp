@@ -124,20 +124,23 @@ void PreferencesComponentClass::chooseLibraryFolder()
 {
     juce::Component::SafePointer<PreferencesComponentClass> self (this);
     auto* proc = processor;
+    auto token = proc->lifeToken();
 
-    const auto chosen = platform::FolderChooser::current().chooseFolder ("Selecting library folder...",
-                                                                          platform::documentsFolder());
+    platform::FolderChooser::current().chooseFolder (proc->getActiveEditor(), "Selecting library folder...",
+                                                    platform::documentsFolder(),
+                                                    [self, proc, token] (const juce::File& chosen)
+    {
+        if (token.expired() || chosen == juce::File())
+            return;
 
-    if (chosen == juce::File())
-        return;
+        // The choice stands even when this window was closed meanwhile; the next scan offers
+        // every matching file of the new folder.
+        proc->saveLibraryFolderSetting (chosen.getFullPathName());
+        proc->saveLibraryLastSearchSetting (true);
 
-    // The choice stands even when the editor was closed meanwhile; the next scan offers every
-    // matching file of the new folder.
-    proc->saveLibraryFolderSetting (chosen.getFullPathName());
-    proc->saveLibraryLastSearchSetting (true);
-
-    if (self != nullptr)
-        showPath (libraryPathLabel, proc->libraryFolder);
+        if (self != nullptr)
+            self->showPath (self->libraryPathLabel, proc->libraryFolder);
+    });
 }
 
 void PreferencesComponentClass::chooseDatabase (bool createNew)
@@ -145,21 +148,28 @@ void PreferencesComponentClass::chooseDatabase (bool createNew)
     juce::Component::SafePointer<PreferencesComponentClass> self (this);
     auto* proc = processor;
 
-    const bool nothingTaken = createNew ? proc->createNewDatabase() : proc->openExistingDatabase();
+    // Not called for an instance closed while the chooser was open.
+    auto chosen = [self, proc] (bool nothingTaken)
+    {
+        if (nothingTaken)
+            return;
 
-    if (nothingTaken)
-        return;
+        if (self != nullptr)
+            self->showPath (self->databasePathLabel, proc->currentDatabasePath());
 
-    if (self != nullptr)
-        showPath (databasePathLabel, proc->currentDatabasePath());
+        // The views start over from the new catalogue, with no filter value selected.
+        proc->updateFilterSelection ("resetall", {}, {});
+        proc->rowsNeedReload = true;
+        proc->filtersNeedRefresh = true;
+        proc->tableNeedsRefresh = true;
 
-    // The views start over from the new catalogue, with no filter value selected.
-    proc->updateFilterSelection ("resetall", {}, {});
-    proc->rowsNeedReload = true;
-    proc->filtersNeedRefresh = true;
-    proc->tableNeedsRefresh = true;
+        proc->showMessage ("Please, reopen plugin", {}, "Ok");
+    };
 
-    proc->showMessage ("Please, reopen plugin", {}, "Ok");
+    if (createNew)
+        proc->createNewDatabase (chosen);
+    else
+        proc->openExistingDatabase (chosen);
 }
 
 void PreferencesComponentClass::switchNewFilesDialog()

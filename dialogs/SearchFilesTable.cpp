@@ -3,6 +3,7 @@
 #include "catalogue/TableRowSorter.h"
 #include "core/PluginProcessor.h"
 #include "core/SearchingMissingFilesThread.h"
+#include "platform/FolderChooser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "mainwindow/LookAndFeel.h"
 
@@ -147,14 +148,26 @@ void SearchFilesTableClass::buttonClicked (juce::Button* button)
 
 void SearchFilesTableClass::searchFolder()
 {
-    // The folder chooser and the job run nested loops; the host may close the editor
+    // The chooser answers later and the job runs a nested loop; the host may close the editor
     // (and with it this window) meanwhile.
+    juce::Component::SafePointer<SearchFilesTableClass> self (this);
+
+    platform::FolderChooser::current().chooseFolder (processor->getActiveEditor(), "Selecting folder...", {},
+                                                    [self] (const juce::File& chosen)
+    {
+        if (self != nullptr && chosen != juce::File())
+            self->searchFolder (chosen);
+    });
+}
+
+void SearchFilesTableClass::searchFolder (const juce::File& folder)
+{
     juce::Component::SafePointer<SearchFilesTableClass> self (this);
     bool searched = false;
     int found = 0;
 
     {
-        auto search = std::make_unique<SearchingMissingFilesThread> ("Searching, please wait...", processor);
+        auto search = std::make_unique<SearchingMissingFilesThread> ("Searching, please wait...", processor, folder);
 
         if (! search->runThread())
             return;

@@ -45,7 +45,8 @@ public:
     int missingCount = 0;
 
 private:
-    void searchFolder();
+    void searchFolder();                          // asks for the folder first
+    void searchFolder (const juce::File& folder);
     juce::String cellText (int row, int columnId) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchFilesTableClass)

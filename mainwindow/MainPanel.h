@@ -182,6 +182,10 @@ private:
     void showRowInFileManager (int row);
     // The missing file's question loop: search one folder, or list every missing file.
     void runMissingFileDialog (const juce::File& file, bool play, const juce::String& duration);
+    // One round of the question about a missing file: asked again, naming the folder searched,
+    // while the file is not found there.
+    void askAboutMissingFile (const juce::String& id, const juce::File& file, const juce::String& folder,
+                              bool play, const juce::String& duration);
     void relinkFoundFile (const juce::String& id, const juce::String& foundPath, bool play,
                           const juce::String& duration);
     void openMissingFilesFinder();

@@ -4,6 +4,7 @@
 #include "core/DeletingDelayThread.h"
 #include "core/PluginProcessor.h"
 #include "core/SearchingFileThread.h"
+#include "platform/FolderChooser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "mainwindow/AttributePanel.h"
 #include "mainwindow/LookAndFeel.h"
@@ -272,54 +273,60 @@ void TableDemoComponent::runMissingFileDialog (const juce::File& file, bool play
     if (proc->selectedIds->size() != 1 || file == juce::File() || ! isShowing())
         return;
 
+    askAboutMissingFile (proc->selectedIds->getReference (0), file, file.getParentDirectory().getFullPathName(),
+                         play, duration);
+}
+
+void TableDemoComponent::askAboutMissingFile (const juce::String& id, const juce::File& file, const juce::String& folder,
+                                              bool play, const juce::String& duration)
+{
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    const auto id = proc->selectedIds->getReference (0);
-    const auto name = file.getFileName();
-    auto folder = file.getParentDirectory().getFullPathName();
+    auto* proc = processor;
 
-    for (;;)
+    proc->showMessage (file.getFileName(), "missing at:\n\n" + folder, "Search file", "Search all missing files", "Close");
+    const int answer = proc->waitForMessageAnswer();
+
+    if (self == nullptr)
+        return;
+
+    if (answer == 2)
     {
-        proc->showMessage (name, "missing at:\n\n" + folder, "Search file", "Search all missing files", "Close");
-        const int answer = proc->waitForMessageAnswer();
-
-        if (self == nullptr)
-            return;
-
-        if (answer == 2)
-        {
-            openMissingFilesFinder();
-            return;
-        }
-
-        if (answer != 1)
-            return;
-
-        juce::String result;
-        {
-            auto search = std::make_unique<SearchingFileThread> (searchingTitle, proc, file.getFullPathName());
-
-            if (! search->runThread())
-                return;
-
-            result = proc->searchFileResult;
-        }
-
-        if (self == nullptr)
-            return;
-
-        // "00" and the searched folder: not there; asked again, naming that folder.
-        if (result.startsWith ("00"))
-        {
-            folder = result.substring (2);
-            continue;
-        }
-
-        // "1": the folder choice was cancelled.
-        if (result != "1")
-            relinkFoundFile (id, result, play, duration);
-
+        openMissingFilesFinder();
         return;
     }
+
+    if (answer != 1)
+        return;
+
+    // The chooser answers later; the host may close the editor (and with it this table) meanwhile.
+    platform::FolderChooser::current().chooseFolder (
+        proc->getActiveEditor(), "Searching file...", file.getParentDirectory(),
+        [self, id, file, play, duration] (const juce::File& chosen)
+        {
+            if (self == nullptr || chosen == juce::File())
+                return;
+
+            auto* processorNow = self->processor;
+            juce::String result;
+            {
+                auto search = std::make_unique<SearchingFileThread> (searchingTitle, processorNow,
+                                                                     file.getFullPathName(), chosen);
+
+                if (! search->runThread())
+                    return;
+
+                result = processorNow->searchFileResult;
+            }
+
+            if (self == nullptr)
+                return;
+
+            // "00" and the searched folder: not there; asked again, naming that folder.
+            if (result.startsWith ("00"))
+                self->askAboutMissingFile (id, file, result.substring (2), play, duration);
+            else if (result != "1")
+                self->relinkFoundFile (id, result, play, duration);
+        });
 }
 
 void TableDemoComponent::relinkFoundFile (const juce::String& id, const juce::String& foundPath, bool play,

@@ -1,71 +1,117 @@
 #include "platform/FolderChooser.h"
 #include "platform/Display.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform
 {
     namespace
     {
-        // Holds on to the working directory itself, so it is found again even if renamed.
-        struct KeepWorkingDirectory
+        // One open chooser: the framework's own (never a desktop program's, which would be a
+        // window of its own behind or before the host's), a child of the window it was asked in.
+        // It deletes itself once answered, or when that window goes.
+        class OpenChooser final : private juce::ComponentListener
         {
-            KeepWorkingDirectory() : fd (::open (".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-
-            ~KeepWorkingDirectory()
+        public:
+            static void open (juce::Component& inside, const FolderChooser::Question& question,
+                              FolderChooser::Answer answer)
             {
-                if (fd >= 0)
-                {
-                    [[maybe_unused]] auto ignored = ::fchdir (fd);
-                    ::close (fd);
-                }
+                new OpenChooser (inside, question, std::move (answer));
             }
 
-            int fd;
+        private:
+            OpenChooser (juce::Component& inside, const FolderChooser::Question& question, FolderChooser::Answer a)
+                : window (&inside), answer (std::move (a))
+            {
+                const auto start = question.startFolder.isDirectory()
+                                     ? question.startFolder
+                                     : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+                chooser = std::make_unique<juce::FileChooser> (question.title, start, question.patterns,
+                                                               false, false, &inside);
+
+                using Browser = juce::FileBrowserComponent;
+                const auto flags = question.kind == "folder" ? Browser::openMode | Browser::canSelectDirectories
+                                 : question.kind == "save"   ? Browser::saveMode | Browser::canSelectFiles
+                                                                   | Browser::warnAboutOverwriting
+                                                             : Browser::openMode | Browser::canSelectFiles;
+
+                inside.addComponentListener (this);
+                chooser->launchAsync (flags, [this] (const juce::FileChooser& answered)
+                {
+                    finish (answered.getResult());
+                });
+
+                for (auto* child : inside.getChildren())
+                    if (auto* found = dynamic_cast<juce::FileChooserDialogBox*> (child))
+                        box = found;
+
+                fitInside();
+            }
+
+            ~OpenChooser() override
+            {
+                if (window != nullptr)
+                    window->removeComponentListener (this);
+            }
+
+            // The editor may be smaller than the chooser's own size, and may be resized meanwhile.
+            void fitInside()
+            {
+                if (box == nullptr || window == nullptr)
+                    return;
+
+                const auto area = window->getLocalBounds().reduced (10);
+                box->setBounds (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), 600),
+                                                            juce::jmin (area.getHeight(), 500)));
+            }
+
+            void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+            {
+                if (wasResized)
+                    fitInside();
+            }
+
+            // The host closed the editor: the chooser goes with it, as cancelled.
+            void componentBeingDeleted (juce::Component&) override
+            {
+                finish ({});
+            }
+
+            void finish (const juce::File& result)
+            {
+                // Answered once, after the framework has let go of the chooser (and never while
+                // the window it was in is being deleted).
+                juce::MessageManager::callAsync ([reply = std::move (answer), result]
+                {
+                    if (reply)
+                        reply (result);
+                });
+
+                delete this;
+            }
+
+            juce::Component::SafePointer<juce::Component> window;
+            juce::Component::SafePointer<juce::FileChooserDialogBox> box;
+            FolderChooser::Answer answer;
+            std::unique_ptr<juce::FileChooser> chooser;
         };
 
         class FrameworkChooser final : public FolderChooser
         {
         public:
-            juce::File chooseFolder (const juce::String& title, const juce::File& startFolder) override
+            void ask (juce::Component* inside, const Question& question, Answer answer) override
             {
-                return run (Kind::folder, title, startFolder, "*");
-            }
+                // Nothing may wait for a user where nobody can see the question.
+                if (inside == nullptr || ! canShowWindows())
+                {
+                    if (answer)
+                        answer ({});
 
-            juce::File chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
-                                         const juce::String& patterns) override
-            {
-                return run (Kind::open, title, startFolder, patterns);
-            }
+                    return;
+                }
 
-            juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder,
-                                         const juce::String& patterns) override
-            {
-                return run (Kind::save, title, startFolder, patterns);
-            }
-
-        private:
-            enum class Kind { folder, open, save };
-
-            static juce::File run (Kind kind, const juce::String& title, const juce::File& startFolder,
-                                   const juce::String& patterns)
-            {
-                if (! canShowWindows())
-                    return {};
-
-                KeepWorkingDirectory keep;
-                auto start = startFolder.isDirectory() ? startFolder
-                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-                juce::FileChooser chooser (title, start, patterns);
-
-                auto chosen = kind == Kind::folder ? chooser.browseForDirectory()
-                            : kind == Kind::open   ? chooser.browseForFileToOpen()
-                                                   : chooser.browseForFileToSave (true);
-
-                return chosen ? chooser.getResult() : juce::File();
+                OpenChooser::open (*inside, question, std::move (answer));
             }
         };
 

@@ -1,31 +1,53 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace platform
 {
     // Every folder (and file) question of the plug-in: "Search file", "Select Folder", the
     // library folder, the catalogue file. Tests install a scripted one.
     //
-    // The real one runs the framework's modal chooser (call it on the message thread, keep
-    // what you need in locals and SafePointers, and check them afterwards); the framework may
-    // run zenity or kdialog, which changes the working directory, so it is put back.
-    // Without a display it answers at once, as if cancelled.
+    // The real one is the framework's own chooser, shown inside the component given (the
+    // editor), so it cannot fall behind the host's window; it runs without a modal loop, so the
+    // host's calls return while it is open. The answer comes later, on the message thread: the
+    // callback checks that what it needs still exists. Closing the window it is in cancels it.
+    // Without a display, or without a window to show it in, it answers as if cancelled.
     class FolderChooser
     {
     public:
         virtual ~FolderChooser() = default;
 
-        // A folder, or an empty File when cancelled.
-        virtual juce::File chooseFolder (const juce::String& title, const juce::File& startFolder) = 0;
+        // The chosen file or folder, or an empty File when cancelled.
+        using Answer = std::function<void (const juce::File&)>;
 
-        // An existing file matching the patterns ("*.db"), or an empty File when cancelled.
-        virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
-                                             const juce::String& patterns) = 0;
+        struct Question
+        {
+            juce::String kind;     // "folder", "open" (an existing file) or "save" (asks before
+                                   // an existing one is chosen)
+            juce::String title;
+            juce::File startFolder;
+            juce::String patterns; // "*.db"
+        };
 
-        // A file to write (the chooser asks before an existing one is chosen), or an empty File.
-        virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder,
-                                             const juce::String& patterns) = 0;
+        virtual void ask (juce::Component* inside, const Question& question, Answer answer) = 0;
+
+        void chooseFolder (juce::Component* inside, const juce::String& title, const juce::File& startFolder, Answer answer)
+        {
+            ask (inside, { "folder", title, startFolder, {} }, std::move (answer));
+        }
+
+        void chooseFileToOpen (juce::Component* inside, const juce::String& title, const juce::File& startFolder,
+                               const juce::String& patterns, Answer answer)
+        {
+            ask (inside, { "open", title, startFolder, patterns }, std::move (answer));
+        }
+
+        void chooseFileToSave (juce::Component* inside, const juce::String& title, const juce::File& startFolder,
+                               const juce::String& patterns, Answer answer)
+        {
+            ask (inside, { "save", title, startFolder, patterns }, std::move (answer));
+        }
 
         // The chooser callers use: the real one unless a test installed another.
         static FolderChooser& current();

@@ -1,5 +1,5 @@
 // The chooser wrapper: a scripted chooser answers in order and is gone with its scope; the
-// real one without a display cancels at once.
+// real one without a display cancels at once, showing nothing.
 
 #include <gtest/gtest.h>
 #include "support/ScriptedFolderChooser.h"
@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace testsupport;
 
@@ -23,10 +24,14 @@ TEST (FolderChooser, ScriptedAnswersInOrderThenCancels)
 
         auto& used = platform::FolderChooser::current();
         EXPECT_EQ (&used, &chooser);
-        EXPECT_EQ (used.chooseFolder ("Select Folder", temp.folder), temp.file ("Library"));
-        EXPECT_EQ (used.chooseFolder ("Select Folder", temp.folder), juce::File());   // cancelled
-        EXPECT_EQ (used.chooseFileToSave ("Create new database...", temp.folder, "*.db"), temp.file ("catalogue.db"));
-        EXPECT_EQ (used.chooseFileToOpen ("Open", temp.folder, "*.db"), juce::File());  // nothing left
+
+        std::vector<juce::File> got;
+        auto keep = [&got] (const juce::File& f) { got.push_back (f); };
+        used.chooseFolder (nullptr, "Select Folder", temp.folder, keep);
+        used.chooseFolder (nullptr, "Select Folder", temp.folder, keep);                  // cancelled
+        used.chooseFileToSave (nullptr, "Create new database...", temp.folder, "*.db", keep);
+        used.chooseFileToOpen (nullptr, "Open", temp.folder, "*.db", keep);               // nothing left
+        EXPECT_EQ (got, (std::vector<juce::File> { temp.file ("Library"), {}, temp.file ("catalogue.db"), {} }));
 
         ASSERT_EQ (chooser.asked.size(), 4u);
         EXPECT_EQ (chooser.asked[2].kind, "save");
@@ -46,8 +51,13 @@ TEST (FolderChooser, WithoutADisplayTheRealOneCancelsAtOnce)
     ASSERT_EQ (::chdir (temp.folder.getFullPathName().toRawUTF8()), 0);
 
     auto& chooser = platform::FolderChooser::current();
-    EXPECT_EQ (chooser.chooseFolder ("Select Folder", temp.folder), juce::File());
-    EXPECT_EQ (chooser.chooseFileToOpen ("Open", temp.folder, "*.db"), juce::File());
+    juce::Component window;
+    int answered = 0;
+    auto cancelled = [&answered] (const juce::File& f) { answered += f == juce::File() ? 1 : 100; };
+    chooser.chooseFolder (&window, "Select Folder", temp.folder, cancelled);
+    chooser.chooseFileToOpen (nullptr, "Open", temp.folder, "*.db", cancelled);
+    EXPECT_EQ (answered, 2);
+    EXPECT_EQ (window.getNumChildComponents(), 0);
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), temp.folder);
 
     EXPECT_EQ (::fchdir (previous), 0);

@@ -3,7 +3,6 @@
 #include "core/CollectingMissingFilesThread.h"
 #include "core/SearchingFileThread.h"
 #include "core/SearchingMissingFilesThread.h"
-#include "support/ScriptedFolderChooser.h"
 
 #include <unistd.h>
 
@@ -205,7 +204,6 @@ TEST_F (MissingFiles, CollectingListsEachMissingFileOnce)
 
 TEST_F (MissingFiles, SearchingOneFile)
 {
-    ScriptedFolderChooser chooser;
     auto missing = path ("kick.wav");
 
     struct Case { std::function<void()> arrange; juce::File answer; juce::String result; } cases[] = {
@@ -226,19 +224,13 @@ TEST_F (MissingFiles, SearchingOneFile)
     for (auto& c : cases)
     {
         c.arrange();
-        chooser.answers = { c.answer };
         processor->searchFileResult = "stale";
 
-        SearchingFileThread job ("Searching, please wait...", processor.get(), missing);
+        SearchingFileThread job ("Searching, please wait...", processor.get(), missing, c.answer);
         EXPECT_EQ (job.folderChosen, c.answer != juce::File());
         job.runThread();
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
-
-    ASSERT_EQ (chooser.asked.size(), 5u);
-    EXPECT_EQ (chooser.asked[0].kind, "folder");
-    EXPECT_EQ (chooser.asked[0].title, "Searching file...");
-    EXPECT_EQ (chooser.asked[0].startFolder, disk.folder);
 }
 
 TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
@@ -249,22 +241,16 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     ASSERT_EQ (symlink (disk.file ("moved").getFullPathName().toRawUTF8(),
                         disk.file ("moved").getChildFile ("deep").getChildFile ("again").getFullPathName().toRawUTF8()), 0);
 
-    ScriptedFolderChooser chooser; // no answer: cancelled
-
     {
-        SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get());
+        SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get(), juce::File());
         cancelled.runThread();
         EXPECT_FALSE (cancelled.searched());
     }
 
-    ASSERT_EQ (chooser.asked.size(), 1u);
-    EXPECT_EQ (chooser.asked[0].title, "Selecting folder...");
-    EXPECT_EQ (chooser.asked[0].startFolder, juce::File());
     processor->tableNeedsRefresh = false;
-    chooser.answers = { disk.file ("moved") };
 
     {
-        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.file ("moved"));
         job.launchThread();
         waitForThreadEnd (job);
 
@@ -294,10 +280,9 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
     // A second search takes only the rows still missing; the found ones keep their file.
     touch (disk.file ("later").getChildFile ("snare.wav"));
     touch (disk.file ("later").getChildFile ("kick.wav"));
-    chooser.answers = { disk.file ("later") };
 
     {
-        SearchingMissingFilesThread again ("Searching, please wait...", processor.get());
+        SearchingMissingFilesThread again ("Searching, please wait...", processor.get(), disk.file ("later"));
         again.runThread();
         EXPECT_EQ (again.foundCount(), 1);
     }
@@ -322,11 +307,8 @@ TEST_F (MissingFiles, SelectFolderNeverRelinksARowToAnotherRowsFile)
     load();
     collect();
 
-    ScriptedFolderChooser chooser;
-    chooser.answers = { disk.folder };
-
     {
-        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.folder);
         job.runThread();
     }
 
@@ -363,11 +345,8 @@ TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)
     touch (disk.file ("moved").getChildFile ("kick.wav"));
     makeReadOnly();
 
-    ScriptedFolderChooser chooser;
-    chooser.answers = { disk.file ("moved") };
-
     {
-        SearchingMissingFilesThread job ("Searching, please wait...", processor.get());
+        SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.file ("moved"));
         job.runThread();
         EXPECT_EQ (job.foundCount(), 0);
     }

@@ -2,6 +2,7 @@
 // offers its editor (which asks for one when it is on screen), and never waits.
 
 #include <gtest/gtest.h>
+#include <vector>
 #include "support/TestSupport.h"
 #include "core/Alerts.h"
 #include "core/PluginProcessor.h"
@@ -119,8 +120,10 @@ TEST (HeadlessStartup, ChoosersAreCancelledWithoutADisplay)
 {
     ScopedSettingsHome settings;
     SablecordAudioProcessor processor;
-    EXPECT_TRUE (processor.openExistingDatabase());
-    EXPECT_TRUE (processor.createNewDatabase());
+    std::vector<bool> nothingTaken;
+    processor.openExistingDatabase ([&] (bool nothing) { nothingTaken.push_back (nothing); });
+    processor.createNewDatabase ([&] (bool nothing) { nothingTaken.push_back (nothing); });
+    EXPECT_EQ (nothingTaken, (std::vector<bool> { true, true }));
     EXPECT_FALSE (processor.databaseReady);
 }
 

@@ -4,62 +4,62 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace testsupport
 {
     // Answers folder and file questions from a queue (an empty File is "cancelled"; so is an
-    // empty queue) and records what was asked. Installed process-wide for its life.
+    // empty queue) and records what was asked, and in which window. Installed process-wide for
+    // its life. It answers at once, or, with holdAnswers, only when answerHeld() is called, as
+    // the real chooser answers once the user has picked.
     struct ScriptedFolderChooser : platform::FolderChooser
     {
         ScriptedFolderChooser() { platform::FolderChooser::installForTests (this); }
         ~ScriptedFolderChooser() override { platform::FolderChooser::installForTests (nullptr); }
 
-        struct Question
+        void ask (juce::Component* inside, const Question& question, Answer answer) override
         {
-            juce::String kind;   // "folder", "open" or "save"
-            juce::String title;
-            juce::File startFolder;
-            juce::String patterns;
-        };
-
-        juce::File chooseFolder (const juce::String& title, const juce::File& startFolder) override
-        {
-            return answer ({ "folder", title, startFolder, {} });
-        }
-
-        juce::File chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
-                                     const juce::String& patterns) override
-        {
-            return answer ({ "open", title, startFolder, patterns });
-        }
-
-        juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder,
-                                     const juce::String& patterns) override
-        {
-            return answer ({ "save", title, startFolder, patterns });
-        }
-
-        std::deque<juce::File> answers;
-        std::vector<Question> asked;
-
-        // Runs while a question is "open", as a modal chooser would let timers and the host run
-        // (e.g. to close the editor in the middle of it).
-        std::function<void()> whileOpen;
-
-    private:
-        juce::File answer (Question question)
-        {
-            asked.push_back (std::move (question));
+            asked.push_back (question);
+            askedInside.push_back (inside);
 
             if (whileOpen)
                 whileOpen();
 
-            if (answers.empty())
-                return {};
+            juce::File next;
 
-            auto next = answers.front();
-            answers.pop_front();
-            return next;
+            if (! answers.empty())
+            {
+                next = answers.front();
+                answers.pop_front();
+            }
+
+            if (holdAnswers)
+                held.emplace_back (std::move (answer), next);
+            else if (answer)
+                answer (next);
         }
+
+        // Gives the held answers (in the order asked); returns how many there were.
+        size_t answerHeld()
+        {
+            auto pending = std::exchange (held, {});
+
+            for (auto& [answer, file] : pending)
+                if (answer)
+                    answer (file);
+
+            return pending.size();
+        }
+
+        std::deque<juce::File> answers;
+        std::vector<Question> asked;
+        std::vector<juce::Component*> askedInside;
+
+        bool holdAnswers = false;
+        std::vector<std::pair<Answer, juce::File>> held;
+
+        // Runs while a question is "open", before it is answered (e.g. to close the editor).
+        std::function<void()> whileOpen;
     };
 }

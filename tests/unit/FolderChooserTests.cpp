@@ -1,68 +1,130 @@
-// The real chooser on a display: its answer comes back, and the working directory is put back
-// even when something changed it while the chooser was open (as zenity and kdialog do).
+// The real chooser on a display: it opens inside the window it is asked in (so it cannot fall
+// behind the host's window), the call returns at once (no modal loop inside a host's call), the
+// answer comes through the callback, and closing the window cancels it, leaving nothing behind.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "support/EditorOnScreen.h"
 #include "support/TestSupport.h"
 #include "platform/FolderChooser.h"
 
-#include <unistd.h>
+#include <optional>
 
 using namespace testsupport;
 
 namespace
 {
-    juce::FileBrowserComponent* findBrowser (juce::Component& parent)
+    juce::FileChooserDialogBox* chooserIn (juce::Component& window)
+    {
+        for (auto* child : window.getChildren())
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
+                return box;
+
+        return nullptr;
+    }
+
+    juce::FileBrowserComponent* browserIn (juce::Component& parent)
     {
         for (auto* child : parent.getChildren())
         {
             if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
                 return browser;
 
-            if (auto* found = findBrowser (*child))
+            if (auto* found = browserIn (*child))
                 return found;
         }
 
         return nullptr;
     }
 
-    // While the chooser is open: wander off to "/", then answer it.
-    void answerSoon (const juce::File& folder, bool choose, int triesLeft = 500)
+    struct Answers
     {
-        juce::Timer::callAfterDelay (triesLeft == 500 ? 300 : 20, [folder, choose, triesLeft]
+        int count = 0;
+        juce::File last;
+
+        platform::FolderChooser::Answer take()
         {
-            auto* box = juce::Component::getCurrentlyModalComponent();
-
-            // A busy machine may take longer to show it.
-            if (box == nullptr && triesLeft > 0)
-                return answerSoon (folder, choose, triesLeft - 1);
-
-            ASSERT_NE (box, nullptr);
-            [[maybe_unused]] auto moved = ::chdir ("/");
-
-            if (auto* browser = findBrowser (*box))
-                browser->setRoot (folder);
-
-            box->exitModalState (choose ? 1 : 0);
-        });
-    }
+            return [this] (const juce::File& f) { ++count; last = f; };
+        }
+    };
 }
 
-TEST (FolderChooserOnScreen, AnswersAndPutsTheWorkingDirectoryBack)
+TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughTheCallback)
 {
-    if (juce::File ("/usr/bin/zenity").exists() || juce::File ("/usr/bin/kdialog").exists())
-        GTEST_SKIP() << "a desktop chooser program would open instead of the framework's own";
-
     TempFolder temp;
     temp.file ("Library").createDirectory();
-    auto before = juce::File::getCurrentWorkingDirectory();
+
+    auto window = std::make_unique<juce::Component>();
+    window->setOpaque (true);
+    window->setSize (905, 600);
+    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible (true);
+    pump (200);
+
+    const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
     auto& chooser = platform::FolderChooser::current();
+    Answers answers;
 
-    answerSoon (temp.file ("Library"), true);
-    EXPECT_EQ (chooser.chooseFolder ("Select Folder", temp.folder), temp.file ("Library"));
-    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), before);
+    chooser.chooseFolder (window.get(), "Select Folder", temp.folder, answers.take());
+    EXPECT_EQ (answers.count, 0) << "answered before anyone could pick";
 
-    answerSoon (temp.folder, false);
-    EXPECT_EQ (chooser.chooseFolder ("Select Folder", temp.folder), juce::File());
-    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), before);
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box (chooserIn (*window));
+    ASSERT_NE (box, nullptr) << "the chooser is not inside the window";
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "the chooser has a window of its own";
+    EXPECT_FALSE (box->isOnDesktop());
+    EXPECT_TRUE (window->getLocalBounds().contains (box->getBounds()));
+    pump (300);
+    writeScreenshot (*window, "folder-chooser-in-window.png");
+
+    // A smaller window keeps it inside.
+    window->setSize (600, 420);
+    EXPECT_TRUE (window->getLocalBounds().contains (box->getBounds()));
+    pump (200);
+    writeScreenshot (*window, "folder-chooser-in-small-window.png");
+
+    if (auto* browser = browserIn (*box))
+        browser->setRoot (temp.file ("Library"));
+
+    box->exitModalState (1);
+    pumpUntil ([&] { return answers.count > 0; });
+    EXPECT_EQ (answers.count, 1);
+    EXPECT_EQ (answers.last, temp.file ("Library"));
+    EXPECT_EQ (box, nullptr) << "the chooser stayed after it was answered";
+    EXPECT_EQ (window->getNumChildComponents(), 0);
+
+    // Cancelled: an empty answer, once.
+    chooser.chooseFileToSave (window.get(), "Create new database...", temp.folder, "*.db", answers.take());
+    box = chooserIn (*window);
+    ASSERT_NE (box, nullptr);
+    box->exitModalState (0);
+    pumpUntil ([&] { return answers.count > 1; });
+    pump (100);
+    EXPECT_EQ (answers.count, 2);
+    EXPECT_EQ (answers.last, juce::File());
+}
+
+TEST (FolderChooserOnScreen, ClosingTheWindowItIsInCancelsItAndLeavesNothing)
+{
+    TempFolder temp;
+    auto window = std::make_unique<juce::Component>();
+    window->setSize (905, 600);
+    window->addToDesktop (0);
+    window->setVisible (true);
+
+    Answers answers;
+    platform::FolderChooser::current().chooseFileToOpen (window.get(), "Choose a database file to open...",
+                                                         temp.folder, "*.db", answers.take());
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box (chooserIn (*window));
+    ASSERT_NE (box, nullptr);
+    pump (100);
+
+    window.reset();
+    EXPECT_EQ (box, nullptr);
+    EXPECT_EQ (answers.count, 0) << "answered while its window was being deleted";
+
+    pumpUntil ([&] { return answers.count > 0; });
+    pump (100);
+    EXPECT_EQ (answers.count, 1);
+    EXPECT_EQ (answers.last, juce::File());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

@@ -279,6 +279,45 @@ TEST_F (Preferences, EditorClosedWhileAChooserIsOpen)
     EXPECT_TRUE (flagsSet());   // no editor took them
 }
 
+// The chooser answers after the click has returned, as the real one does once the user picks:
+// the choice is taken and shown then; one that comes after the host closed the whole instance
+// takes nothing.
+TEST_F (Preferences, ChoosersAnswerAfterTheClick)
+{
+    TempFolder library;
+    chooser.holdAnswers = true;
+    chooser.answers = { library.folder };
+    clickNow (prefs().librarySelectButton);
+
+    ASSERT_EQ (chooser.asked.size(), 1u);
+    EXPECT_EQ (chooser.askedInside[0], editor.get());
+    EXPECT_NE (processor->libraryFolder, library.folder.getFullPathName());
+    EXPECT_EQ (chooser.answerHeld(), 1u);
+    EXPECT_EQ (processor->libraryFolder, library.folder.getFullPathName());
+    EXPECT_EQ (prefs().libraryPathLabel.getText(), library.folder.getFullPathName());
+
+    const auto fresh = catalogue.settings.home.file ("fresh.db");
+    chooser.answers = { fresh };
+    clickNow (prefs().createNewButton);
+    EXPECT_EQ (chooser.askedInside.back(), editor.get());
+    clearFlags();
+    EXPECT_EQ (chooser.answerHeld(), 1u);
+    EXPECT_EQ (processor->currentDatabasePath(), fresh.getFullPathName());
+    EXPECT_EQ (prefs().databasePathLabel.getText(), fresh.getFullPathName());
+    EXPECT_TRUE (flagsSet());
+
+    const auto before = stored ("databasepath");
+    const auto late = catalogue.settings.home.file ("late.db");
+    chooser.answers = { late };
+    clickNow (prefs().databaseSelectButton);
+    answers.reset();
+    editor.reset();
+    processor.reset();
+    EXPECT_EQ (chooser.answerHeld(), 1u);
+    EXPECT_EQ (stored ("databasepath"), before);
+    EXPECT_FALSE (late.exists());
+}
+
 TEST_F (Preferences, Screenshot)
 {
     editor->setSize (1100, 700);

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -206,6 +207,86 @@ TEST_F (StartupQuestion, CreateNewDatabaseMakesTheCatalogueAndBuildsTheMainWindo
     EXPECT_EQ (chooser.asked.size(), 1u);
 
     EXPECT_TRUE (writeScreenshot (*editor, "startup-question-answered.png").isValid());
+}
+
+// The framework's chooser itself, as the user meets it: inside the editor (never a window of its
+// own that could fall behind the host's), opened without a modal loop (a host that drives the
+// editor's events from its own calls keeps working), cancelled when the host closes the editor.
+TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
+{
+    platform::FolderChooser::installForTests (nullptr);
+
+    auto chooserIn = [] (juce::Component& window) -> juce::FileChooserDialogBox*
+    {
+        for (auto* child : window.getChildren())
+            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
+                return box;
+
+        return nullptr;
+    };
+
+    // A chooser in a modal loop would hold the test inside the click: a timer ends it, so the
+    // test fails instead of waiting for ever.
+    auto watchdog = [] { juce::Timer::callAfterDelay (10000, [] {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+    }); };
+
+    auto openChooser = [&]
+    {
+        waitForQuestion();
+        watchdog();
+        answer (1);
+        juce::FileChooserDialogBox* box = nullptr;
+        pumpUntil ([&] { box = chooserIn (*editor); return box != nullptr; }, 8000);
+        return box;
+    };
+
+    // Closed by the host while the chooser is open: nothing is left, and the question comes back.
+    openEditor();
+    juce::Component::SafePointer<juce::FileChooserDialogBox> box (openChooser());
+    ASSERT_NE (box, nullptr) << "no chooser inside the editor";
+    editor.reset();
+    EXPECT_EQ (box, nullptr);
+    pump (200);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (otherDesktopWindows ({}), 0);
+    EXPECT_FALSE (processor->databaseReady);
+
+    openEditor();
+    box = openChooser();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (otherDesktopWindows ({ editor.get() }), 0) << "the chooser has a window of its own";
+    EXPECT_TRUE (editor->getLocalBounds().contains (box->getBounds()));
+    pump (300);
+    EXPECT_TRUE (writeScreenshot (*editor, "startup-chooser.png").isValid());
+
+    std::function<juce::FileBrowserComponent* (juce::Component&)> browserIn = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<juce::FileBrowserComponent*> (child))
+                return found;
+
+            if (auto* found = browserIn (*child))
+                return found;
+        }
+
+        return static_cast<juce::FileBrowserComponent*> (nullptr);
+    };
+
+    auto* browser = browserIn (*box);
+
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (settings.home.folder);
+    browser->setFileName ("Sounds");
+    box->exitModalState (1);
+    pumpUntil ([this] { return editor->mainPanel != nullptr; });
+
+    const auto created = settings.home.file ("Sounds.db");
+    EXPECT_TRUE (processor->databaseReady);
+    EXPECT_EQ (settings.value ("databasepath"), created.getFullPathName());
+    EXPECT_EQ (box, nullptr);
 }
 
 TEST_F (StartupQuestion, TheFontNoticeWaitsForTheWholeWindow)
