@@ -70,7 +70,9 @@ namespace
 
             plugin = std::make_unique<VstHost>();
             gui = std::make_unique<testhost::EditorEventLoop> (*plugin);
-            gui->call ([this] { plugin->open(); return 0; });
+            // Opened and closed on the GUI thread too (not through VstHost::open, whose
+            // destructor would close it from this thread).
+            gui->dispatch (effOpen);
 
             if (editorSize != nullptr)
             {
@@ -98,6 +100,8 @@ namespace
             if (opened)
                 call (effEditClose);
 
+            endIfHeld();
+            call (effClose);
             endIfHeld();
             gui.reset();
             plugin.reset();
@@ -212,6 +216,38 @@ namespace
                 return std::nullopt;
 
             return Box { x, bestTop, bestTop + bestLength - 1 };
+        }
+
+        // The chooser's file name box: in the middle column of the editor, the lowest framed box
+        // (the list above it is framed too; the buttons below are at the sides). The point to click.
+        std::optional<std::pair<int, int>> fileNameBox()
+        {
+            const auto shown = testhost::readWindow (display, topLevel);
+            const int x = width / 2;
+
+            if (shown.width < width || shown.height < height)
+                return std::nullopt;
+
+            auto isFrame = [&] (int y)
+            {
+                const auto* p = &shown.rgb[(size_t) ((y * shown.width + x) * 3)];
+                return p[0] >= 0x70 && p[1] >= 0x70 && p[2] >= 0x70;
+            };
+
+            int bottom = height - 30;
+
+            while (bottom > 0 && ! isFrame (bottom))
+                --bottom;
+
+            int top = bottom - 1;
+
+            while (top > 0 && ! isFrame (top))
+                --top;
+
+            if (bottom - top < 12 || bottom - top > 40)
+                return std::nullopt;
+
+            return std::make_pair (x, (top + bottom) / 2);
         }
 
         std::optional<Box> waitForQuestion()
@@ -421,14 +457,30 @@ TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdle
 
     EXPECT_FALSE (host.questionBox().has_value()) << "the question still shows over the chooser";
 
-    // A full path in the file name box, and Return: the catalogue is made there, as a .db file.
-    const auto folder = testhost::makeScratchFolder();
+    // A full path in the file name box (clicked first: the chooser gives the keys to none of its
+    // parts), and Return: the catalogue is made there, as a .db file.
+    const auto folder = host.settings.home / "catalogues";
+    fs::create_directories (folder);
     const auto chosen = folder / "new-sounds";
     const auto catalogue = folder / "new-sounds.db";
+    const auto nameBox = host.fileNameBox();
+    ASSERT_TRUE (nameBox.has_value()) << "no file name box in the editor";
+    host.click (nameBox->first, nameBox->second);
+    ASSERT_TRUE (host.idle (300ms));
     ASSERT_TRUE (host.type (chosen.string())) << "a character of " << chosen << " has no key";
-    ASSERT_TRUE (host.key (XK_Return));
+    auto taken = [&] { return fs::exists (catalogue) && host.settings.value ("databasepath") == catalogue.string(); };
 
-    for (int i = 0; i < 300 && ! (fs::exists (catalogue) && host.settings.value ("databasepath") == catalogue.string()); ++i)
+    // The framework's chooser takes a typed path into its folder and name box at the first Return
+    // and saves at the next.
+    for (int press = 0; press < 2 && ! taken(); ++press)
+    {
+        ASSERT_TRUE (host.key (XK_Return));
+
+        for (int i = 0; i < 20 && ! taken(); ++i)
+            ASSERT_TRUE (host.idle (100ms)) << "effEditIdle did not return after the file was chosen";
+    }
+
+    for (int i = 0; i < 200 && ! taken(); ++i)
         ASSERT_TRUE (host.idle (100ms)) << "effEditIdle did not return after the file was chosen";
 
     EXPECT_TRUE (isCatalogue (catalogue)) << catalogue << " is no catalogue";
@@ -438,9 +490,6 @@ TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdle
 
     host.idle (1s);
     EXPECT_TRUE (host.screenshot ("host-chooser-chosen.png"));
-
-    std::error_code ec;
-    fs::remove_all (folder, ec);
 }
 
 TEST (HostChooser, TheHostClosesASmallEditorWhileTheChooserIsOpenAndOpensItAgain)
@@ -474,12 +523,12 @@ TEST (HostChooser, TheHostClosesASmallEditorWhileTheChooserIsOpenAndOpensItAgain
     }
 
     // The host closes its window with the chooser open: nothing of the plug-in's stays.
+    // Carla idles no closed editor: what the close leaves is seen at once.
     ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
-    ASSERT_TRUE (host.idle (300ms));
     XSync (host.display, False);
     EXPECT_EQ (host.childWindows(), 0u) << "windows of the editor stayed in the host's";
     EXPECT_TRUE (host.loneWindowsSince (before).empty());
-    EXPECT_TRUE (host.shownTopLevels().size() == before.size()) << "a window of the plug-in's stayed on screen";
+    EXPECT_EQ (host.shownTopLevels().size(), before.size()) << "a window of the plug-in's stayed on screen";
 
     // Nothing was chosen: opened again, the editor asks again.
     ASSERT_TRUE (host.openEditor());
