@@ -47,6 +47,26 @@ namespace platform
                         box = found;
 
                 fitInside();
+
+                // A new file is named first: its name field takes the keys.
+                if (question.kind == "save" && box != nullptr)
+                    if (auto* name = nameField (*box))
+                        name->grabKeyboardFocus();
+            }
+
+            static juce::TextEditor* nameField (juce::Component& parent)
+            {
+                for (auto* child : parent.getChildren())
+                {
+                    if (dynamic_cast<juce::FileBrowserComponent*> (&parent) != nullptr)
+                        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                            return field;
+
+                    if (auto* found = nameField (*child))
+                        return found;
+                }
+
+                return nullptr;
             }
 
             ~OpenChooser() override

@@ -279,7 +279,12 @@ TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
 
     ASSERT_NE (browser, nullptr);
     browser->setRoot (settings.home.folder);
-    browser->setFileName ("Sounds");
+
+    // The new catalogue's name is typed at once: its field has the keys.
+    auto* typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (typing, nullptr) << "the name field does not take the keys";
+    EXPECT_TRUE (browser->isParentOf (typing));
+    typing->insertTextAtCaret ("Sounds");
     box->exitModalState (1);
     pumpUntil ([this] { return editor->mainPanel != nullptr; });
 
