@@ -218,38 +218,6 @@ namespace
             return Box { x, bestTop, bestTop + bestLength - 1 };
         }
 
-        // The chooser's file name box: in the middle column of the editor, the lowest framed box
-        // (the list above it is framed too; the buttons below are at the sides). The point to click.
-        std::optional<std::pair<int, int>> fileNameBox()
-        {
-            const auto shown = testhost::readWindow (display, topLevel);
-            const int x = width / 2;
-
-            if (shown.width < width || shown.height < height)
-                return std::nullopt;
-
-            auto isFrame = [&] (int y)
-            {
-                const auto* p = &shown.rgb[(size_t) ((y * shown.width + x) * 3)];
-                return p[0] >= 0x70 && p[1] >= 0x70 && p[2] >= 0x70;
-            };
-
-            int bottom = height - 30;
-
-            while (bottom > 0 && ! isFrame (bottom))
-                --bottom;
-
-            int top = bottom - 1;
-
-            while (top > 0 && ! isFrame (top))
-                --top;
-
-            if (bottom - top < 12 || bottom - top > 40)
-                return std::nullopt;
-
-            return std::make_pair (x, (top + bottom) / 2);
-        }
-
         std::optional<Box> waitForQuestion()
         {
             for (int i = 0; i < 300; ++i)
@@ -457,16 +425,12 @@ TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdle
 
     EXPECT_FALSE (host.questionBox().has_value()) << "the question still shows over the chooser";
 
-    // A full path in the file name box (clicked first: the chooser gives the keys to none of its
-    // parts), and Return: the catalogue is made there, as a .db file.
+    // A full path typed at once (the name box has the keys), and Return: the catalogue is made
+    // there, as a .db file.
     const auto folder = host.settings.home / "catalogues";
     fs::create_directories (folder);
     const auto chosen = folder / "new-sounds";
     const auto catalogue = folder / "new-sounds.db";
-    const auto nameBox = host.fileNameBox();
-    ASSERT_TRUE (nameBox.has_value()) << "no file name box in the editor";
-    host.click (nameBox->first, nameBox->second);
-    ASSERT_TRUE (host.idle (300ms));
     ASSERT_TRUE (host.type (chosen.string())) << "a character of " << chosen << " has no key";
     auto taken = [&] { return fs::exists (catalogue) && host.settings.value ("databasepath") == catalogue.string(); };
 
