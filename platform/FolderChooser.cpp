@@ -7,114 +7,216 @@ namespace platform
 {
     namespace
     {
-        // One open chooser: the framework's own (never a desktop program's, which would be a
-        // window of its own behind or before the host's), a child of the window it was asked in.
-        // It deletes itself once answered, or when that window goes.
-        class OpenChooser final : private juce::ComponentListener
+        // The chooser as the user meets it: a veil over the whole window it was asked in (the
+        // window behind takes no clicks or keys meanwhile) and the framework's file browser in a
+        // box in its middle. Never a window of its own, which could fall behind the host's; and
+        // not modal, since the framework's plug-in wrapper puts off closing an editor while
+        // anything in it is modal, and a host that stops idling the editor once it closed it
+        // would then wait for ever when it closes the plug-in.
+        class ChooserPanel final : public juce::Component,
+                                   private juce::FileBrowserListener,
+                                   private juce::ComponentListener
         {
         public:
-            static void open (juce::Component& inside, const FolderChooser::Question& question,
-                              FolderChooser::Answer answer)
+            ChooserPanel (juce::Component& inside, const FolderChooser::Question& question, FolderChooser::Answer a)
+                : window (&inside),
+                  answer (std::move (a)),
+                  title (question.title),
+                  saving (question.kind == "save"),
+                  filter (question.kind == "folder" ? juce::String() : question.patterns.isEmpty() ? juce::String ("*") : question.patterns,
+                          question.kind == "folder" ? "*" : juce::String(), {}),
+                  browser (flagsFor (question.kind),
+                           question.startFolder.isDirectory() ? question.startFolder
+                                                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                           &filter, nullptr)
             {
-                new OpenChooser (inside, question, std::move (answer));
-            }
+                setWantsKeyboardFocus (true);
+                addAndMakeVisible (browser);
+                browser.addListener (this);
 
-        private:
-            OpenChooser (juce::Component& inside, const FolderChooser::Question& question, FolderChooser::Answer a)
-                : window (&inside), answer (std::move (a))
-            {
-                const auto start = question.startFolder.isDirectory()
-                                     ? question.startFolder
-                                     : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+                okButton.setButtonText (question.kind == "folder" ? "Choose" : saving ? "Save" : "Open");
+                okButton.onClick = [this] { okPressed(); };
+                cancelButton.onClick = [this] { finish ({}); };
+                addAndMakeVisible (okButton);
+                addAndMakeVisible (cancelButton);
 
-                chooser = std::make_unique<juce::FileChooser> (question.title, start, question.patterns,
-                                                               false, false, &inside);
-
-                using Browser = juce::FileBrowserComponent;
-                const auto flags = question.kind == "folder" ? Browser::openMode | Browser::canSelectDirectories
-                                 : question.kind == "save"   ? Browser::saveMode | Browser::canSelectFiles
-                                                                   | Browser::warnAboutOverwriting
-                                                             : Browser::openMode | Browser::canSelectFiles;
+                warning.setJustificationType (juce::Justification::centredLeft);
+                warning.setMinimumHorizontalScale (0.5f);
+                addChildComponent (warning);
 
                 inside.addComponentListener (this);
-                chooser->launchAsync (flags, [this] (const juce::FileChooser& answered)
-                {
-                    finish (answered.getResult());
-                });
-
-                for (auto* child : inside.getChildren())
-                    if (auto* found = dynamic_cast<juce::FileChooserDialogBox*> (child))
-                        box = found;
-
-                fitInside();
+                inside.addAndMakeVisible (this);
+                setBounds (inside.getLocalBounds());
+                selectionChanged();
 
                 // A new file is named first: its name field takes the keys.
-                if (question.kind == "save" && box != nullptr)
-                    if (auto* name = nameField (*box))
-                        name->grabKeyboardFocus();
+                if (auto* name = saving ? nameField() : nullptr)
+                    name->grabKeyboardFocus();
+                else
+                    grabKeyboardFocus();
             }
 
-            static juce::TextEditor* nameField (juce::Component& parent)
+            ~ChooserPanel() override
             {
-                for (auto* child : parent.getChildren())
-                {
-                    if (dynamic_cast<juce::FileBrowserComponent*> (&parent) != nullptr)
-                        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-                            return field;
+                browser.removeListener (this);
 
-                    if (auto* found = nameField (*child))
-                        return found;
-                }
-
-                return nullptr;
-            }
-
-            ~OpenChooser() override
-            {
                 if (window != nullptr)
                     window->removeComponentListener (this);
             }
 
-            // The editor may be smaller than the chooser's own size, and may be resized meanwhile.
-            void fitInside()
+            void paint (juce::Graphics& g) override
             {
-                if (box == nullptr || window == nullptr)
-                    return;
+                g.fillAll (juce::Colours::black.withAlpha (0.5f));
 
-                const auto area = window->getLocalBounds().reduced (10);
-                box->setBounds (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), 600),
-                                                            juce::jmin (area.getHeight(), 500)));
+                const auto area = box().toFloat();
+                g.setColour (findColour (juce::AlertWindow::backgroundColourId));
+                g.fillRect (area);
+                g.setColour (findColour (juce::AlertWindow::outlineColourId));
+                g.drawRect (area, 1.0f);
+
+                g.setColour (findColour (juce::AlertWindow::textColourId));
+                g.setFont (juce::Font (16.0f, juce::Font::bold));
+                g.drawText (title, box().removeFromTop (36).reduced (12, 0), juce::Justification::centred, true);
             }
 
-            void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+            void resized() override
+            {
+                auto area = box();
+                area.removeFromTop (36);
+                auto buttons = area.removeFromBottom (44).reduced (12, 8);
+                cancelButton.setBounds (buttons.removeFromRight (90));
+                buttons.removeFromRight (10);
+                okButton.setBounds (buttons.removeFromRight (90));
+                buttons.removeFromRight (10);
+                warning.setBounds (buttons);
+                browser.setBounds (area.reduced (12, 0));
+            }
+
+            bool keyPressed (const juce::KeyPress& key) override
+            {
+                if (key == juce::KeyPress::escapeKey)
+                    finish ({});
+
+                // Nothing typed here reaches the window behind.
+                return true;
+            }
+
+        private:
+            static int flagsFor (const juce::String& kind)
+            {
+                using Browser = juce::FileBrowserComponent;
+                return kind == "folder" ? Browser::openMode | Browser::canSelectDirectories
+                     : kind == "save"   ? Browser::saveMode | Browser::canSelectFiles
+                                        : Browser::openMode | Browser::canSelectFiles;
+            }
+
+            // The box in the middle: the framework's chooser size, or less in a small window.
+            juce::Rectangle<int> box() const
+            {
+                const auto area = getLocalBounds().reduced (10);
+                return area.withSizeKeepingCentre (juce::jmin (area.getWidth(), 600), juce::jmin (area.getHeight(), 500));
+            }
+
+            juce::TextEditor* nameField()
+            {
+                for (auto* child : browser.getChildren())
+                    if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                        return field;
+
+                return nullptr;
+            }
+
+            void okPressed()
+            {
+                if (! browser.currentFileIsValid())
+                    return;
+
+                const auto chosen = browser.getSelectedFile (0);
+
+                // An existing file is written over only when the user says so.
+                if (saving && chosen.exists() && ! warning.isVisible())
+                {
+                    warning.setText ("\"" + chosen.getFileName() + "\" already exists: replace it?", juce::dontSendNotification);
+                    warning.setVisible (true);
+                    okButton.setButtonText ("Replace");
+                    return;
+                }
+
+                finish (chosen);
+            }
+
+            void selectionChanged() override
+            {
+                okButton.setEnabled (browser.currentFileIsValid());
+
+                if (warning.isVisible())
+                {
+                    warning.setVisible (false);
+                    okButton.setButtonText ("Save");
+                }
+            }
+
+            void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
+            void browserRootChanged (const juce::File&) override { selectionChanged(); }
+
+            void fileDoubleClicked (const juce::File&) override
+            {
+                selectionChanged();
+                okPressed();
+            }
+
+            void componentMovedOrResized (juce::Component& resizedWindow, bool, bool wasResized) override
             {
                 if (wasResized)
-                    fitInside();
+                    setBounds (resizedWindow.getLocalBounds());
             }
 
             // The host closed the editor: the chooser goes with it, as cancelled.
             void componentBeingDeleted (juce::Component&) override
             {
+                window = nullptr;
                 finish ({});
             }
 
+            // Answered once, later on the message thread (never while the window it was in is
+            // being deleted). The panel goes at once when its window goes, otherwise once the
+            // click or key that answered it has returned.
             void finish (const juce::File& result)
             {
-                // Answered once, after the framework has let go of the chooser (and never while
-                // the window it was in is being deleted).
+                if (finished)
+                    return;
+
+                finished = true;
+
                 juce::MessageManager::callAsync ([reply = std::move (answer), result]
                 {
                     if (reply)
                         reply (result);
                 });
 
-                delete this;
+                if (window == nullptr)
+                {
+                    delete this;
+                    return;
+                }
+
+                setVisible (false);
+                juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChooserPanel> (this)]
+                {
+                    delete self.getComponent();
+                });
             }
 
             juce::Component::SafePointer<juce::Component> window;
-            juce::Component::SafePointer<juce::FileChooserDialogBox> box;
             FolderChooser::Answer answer;
-            std::unique_ptr<juce::FileChooser> chooser;
+            const juce::String title;
+            const bool saving;
+            bool finished = false;
+
+            juce::WildcardFileFilter filter;
+            juce::FileBrowserComponent browser;
+            juce::TextButton okButton, cancelButton { "Cancel" };
+            juce::Label warning;
         };
 
         class FrameworkChooser final : public FolderChooser
@@ -131,7 +233,7 @@ namespace platform
                     return;
                 }
 
-                OpenChooser::open (*inside, question, std::move (answer));
+                new ChooserPanel (*inside, question, std::move (answer)); // deletes itself once answered
             }
         };
 

@@ -8,11 +8,12 @@ namespace platform
     // Every folder (and file) question of the plug-in: "Search file", "Select Folder", the
     // library folder, the catalogue file. Tests install a scripted one.
     //
-    // The real one is the framework's own chooser, shown inside the component given (the
-    // editor), so it cannot fall behind the host's window; it runs without a modal loop, so the
-    // host's calls return while it is open. The answer comes later, on the message thread: the
-    // callback checks that what it needs still exists. Closing the window it is in cancels it.
-    // Without a display, or without a window to show it in, it answers as if cancelled.
+    // The real one is the framework's file browser in a box over the component given (the
+    // editor), so it cannot fall behind the host's window, and it runs without a modal loop or
+    // modal state, so the host's calls return while it is open and the host can close the editor
+    // at any time. The answer comes later, on the message thread: the callback checks that what
+    // it needs still exists. Closing the window it is in cancels it. Without a display, or
+    // without a window to show it in, it answers at once, as if cancelled.
     class FolderChooser
     {
     public:

@@ -101,7 +101,10 @@ namespace
                 call (effEditClose);
 
             endIfHeld();
-            call (effClose);
+
+            if (! closed)
+                call (effClose);
+
             endIfHeld();
             gui.reset();
             plugin.reset();
@@ -169,6 +172,34 @@ namespace
             XResizeWindow (display, topLevel, (unsigned) width, (unsigned) height);
             XSync (display, False);
             return true;
+        }
+
+        // effClose from another thread of the host's than the one that drove the editor, as
+        // Ardour closes a plug-in on its GUI thread while the editor ran on its event-loop thread
+        // (which idles no closed editor). True when the call came back.
+        bool closeFromAnotherThread()
+        {
+            closed = true;
+            auto done = std::make_shared<std::promise<void>>();
+            auto returned = done->get_future();
+            std::thread ([p = plugin.get(), done] { p->dispatch (effClose); done->set_value(); }).detach();
+
+            if (returned.wait_for (callLimit) == std::future_status::ready)
+                return true;
+
+            // Idling the editor's thread again lets the call go, so the test can end.
+            for (int i = 0; i < 200 && returned.wait_for (0s) != std::future_status::ready; ++i)
+                if (! idle (20ms))
+                    break;
+
+            if (returned.wait_for (callLimit) != std::future_status::ready)
+            {
+                std::fprintf (stderr, "effClose never came back; the test program ends here.\n");
+                std::fflush (stderr);
+                std::_Exit (1);
+            }
+
+            return false;
         }
 
         bool closeEditor()
@@ -375,7 +406,7 @@ namespace
         Display* display = nullptr;
         ::Window topLevel = 0;
         int width = 0, height = 0;
-        bool hasTestExtension = false, opened = false;
+        bool hasTestExtension = false, opened = false, closed = false;
         std::unique_ptr<VstHost> plugin;
         std::unique_ptr<testhost::EditorEventLoop> gui;   // the host's GUI thread: every call is made there
         std::future<t_fstPtrInt> hung;
@@ -506,4 +537,24 @@ TEST (HostChooser, TheHostClosesASmallEditorWhileTheChooserIsOpenAndOpensItAgain
     ASSERT_TRUE (*size > 0 && data != nullptr);
     const auto* bytes = static_cast<const unsigned char*> (data);
     EXPECT_EQ (testhost::attributeOf ({ bytes, bytes + *size }, "size"), "905,600");
+}
+
+// A host that closes the editor with the chooser open and then, on another thread, the plug-in
+// (as Ardour does): the close comes back, though nothing idles the closed editor any more.
+TEST (HostChooser, ThePluginClosedFromAnotherThreadAfterItsEditorWithTheChooserOpenComesBack)
+{
+    CarlaLikeHost host;
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (host.openEditor());
+    const auto box = host.waitForQuestion();
+    ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
+    host.clickCreate (*box);
+    ASSERT_TRUE (host.idle (2s)) << "effEditIdle did not return while the chooser was open";
+
+    ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+    std::this_thread::sleep_for (300ms);
+    EXPECT_TRUE (host.closeFromAnotherThread()) << "effClose waited for the editor's thread, which the host no longer idles";
 }

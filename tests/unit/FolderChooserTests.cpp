@@ -1,42 +1,19 @@
 // The real chooser on a display: it opens inside the window it is asked in (so it cannot fall
-// behind the host's window), the call returns at once (no modal loop inside a host's call), the
-// answer comes through the callback, and closing the window cancels it, leaving nothing behind.
+// behind the host's window), the call returns at once and nothing is modal (no loop inside a
+// host's call, and the host may close the editor at once), the answer comes through the
+// callback, and closing the window cancels it, leaving nothing behind.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "support/ChooserOnScreen.h"
 #include "support/EditorOnScreen.h"
 #include "support/TestSupport.h"
 #include "platform/FolderChooser.h"
-
-#include <optional>
 
 using namespace testsupport;
 
 namespace
 {
-    juce::FileChooserDialogBox* chooserIn (juce::Component& window)
-    {
-        for (auto* child : window.getChildren())
-            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
-                return box;
-
-        return nullptr;
-    }
-
-    juce::FileBrowserComponent* browserIn (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (child))
-                return browser;
-
-            if (auto* found = browserIn (*child))
-                return found;
-        }
-
-        return nullptr;
-    }
-
     struct Answers
     {
         int count = 0;
@@ -47,6 +24,25 @@ namespace
             return [this] (const juce::File& f) { ++count; last = f; };
         }
     };
+
+    // A window that counts the keys that reach it.
+    struct Window : juce::Component
+    {
+        Window (int width, int height)
+        {
+            setOpaque (true);
+            setSize (width, height);
+            addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            setVisible (true);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkslategrey); }
+        bool keyPressed (const juce::KeyPress&) override { ++keys; return true; }
+
+        void press (const juce::KeyPress& key) { getPeer()->handleKeyPress (key); }
+
+        int keys = 0;
+    };
 }
 
 TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughTheCallback)
@@ -54,11 +50,7 @@ TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughThe
     TempFolder temp;
     temp.file ("Library").createDirectory();
 
-    auto window = std::make_unique<juce::Component>();
-    window->setOpaque (true);
-    window->setSize (905, 600);
-    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    window->setVisible (true);
+    auto window = std::make_unique<Window> (905, 600);
     pump (200);
 
     const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
@@ -68,63 +60,97 @@ TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughThe
     chooser.chooseFolder (window.get(), "Select Folder", temp.folder, answers.take());
     EXPECT_EQ (answers.count, 0) << "answered before anyone could pick";
 
-    juce::Component::SafePointer<juce::FileChooserDialogBox> box (chooserIn (*window));
-    ASSERT_NE (box, nullptr) << "the chooser is not inside the window";
+    ChooserOnScreen shown (*window);
+    ASSERT_TRUE (shown.shown()) << "the chooser is not inside the window";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << "the chooser has a window of its own";
-    EXPECT_FALSE (box->isOnDesktop());
-    EXPECT_TRUE (window->getLocalBounds().contains (box->getBounds()));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (shown.panel->getBounds(), window->getLocalBounds()) << "the window behind is not covered";
+    EXPECT_TRUE (window->getLocalBounds().contains (shown.browser->getBoundsInParent()));
     pump (300);
     writeScreenshot (*window, "folder-chooser-in-window.png");
 
     // A smaller window keeps it inside.
     window->setSize (600, 420);
-    EXPECT_TRUE (window->getLocalBounds().contains (box->getBounds()));
+    EXPECT_EQ (shown.panel->getBounds(), window->getLocalBounds());
+    EXPECT_TRUE (window->getLocalBounds().reduced (10).contains (shown.browser->getBoundsInParent()));
     pump (200);
     writeScreenshot (*window, "folder-chooser-in-small-window.png");
 
-    if (auto* browser = browserIn (*box))
-        browser->setRoot (temp.file ("Library"));
+    // Keys go to the chooser, never to the window behind it.
+    window->press (juce::KeyPress ('x'));
+    window->press (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_EQ (window->keys, 0);
 
-    box->exitModalState (1);
+    shown.browser->setRoot (temp.file ("Library"));
+    ASSERT_NE (shown.button ("Choose"), nullptr);
+    shown.button ("Choose")->triggerClick();
     pumpUntil ([&] { return answers.count > 0; });
+    pump (50);
     EXPECT_EQ (answers.count, 1);
     EXPECT_EQ (answers.last, temp.file ("Library"));
-    EXPECT_EQ (box, nullptr) << "the chooser stayed after it was answered";
+    EXPECT_EQ (shown.panel, nullptr) << "the chooser stayed after it was answered";
     EXPECT_EQ (window->getNumChildComponents(), 0);
 
-    // Cancelled: an empty answer, once.
-    chooser.chooseFileToSave (window.get(), "Create new database...", temp.folder, "*.db", answers.take());
-    box = chooserIn (*window);
-    ASSERT_NE (box, nullptr);
-    box->exitModalState (0);
+    // Escape cancels: an empty answer, once.
+    chooser.chooseFileToOpen (window.get(), "Choose a database file to open...", temp.folder, "*.db", answers.take());
+    ASSERT_TRUE (ChooserOnScreen (*window).shown());
+    window->press (juce::KeyPress (juce::KeyPress::escapeKey));
     pumpUntil ([&] { return answers.count > 1; });
-    pump (100);
+    pump (50);
     EXPECT_EQ (answers.count, 2);
     EXPECT_EQ (answers.last, juce::File());
+    EXPECT_EQ (window->getNumChildComponents(), 0);
+}
+
+// Saving: the name is typed at once, and an existing file is replaced only when the user says so.
+TEST (FolderChooserOnScreen, SavingOverAnExistingFileAsksFirst)
+{
+    TempFolder temp;
+    const auto existing = temp.file ("Sounds.db");
+    existing.replaceWithText ("x");
+    auto window = std::make_unique<Window> (905, 600);
+    Answers answers;
+
+    platform::FolderChooser::current().chooseFileToSave (window.get(), "Create new database...", temp.folder, "*.db",
+                                                        answers.take());
+    ChooserOnScreen shown (*window);
+    ASSERT_TRUE (shown.shown());
+
+    auto* name = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (name, nullptr) << "the name field does not take the keys";
+    EXPECT_TRUE (shown.browser->isParentOf (name));
+    name->insertTextAtCaret ("Sounds.db");
+
+    ASSERT_NE (shown.button ("Save"), nullptr);
+    shown.button ("Save")->triggerClick();
+    pump (200);
+    EXPECT_EQ (answers.count, 0) << "an existing file was taken without asking";
+    writeScreenshot (*window, "folder-chooser-replace.png");
+
+    ASSERT_NE (shown.button ("Replace"), nullptr);
+    shown.button ("Replace")->triggerClick();
+    pumpUntil ([&] { return answers.count > 0; });
+    EXPECT_EQ (answers.last, existing);
 }
 
 TEST (FolderChooserOnScreen, ClosingTheWindowItIsInCancelsItAndLeavesNothing)
 {
     TempFolder temp;
-    auto window = std::make_unique<juce::Component>();
-    window->setSize (905, 600);
-    window->addToDesktop (0);
-    window->setVisible (true);
-
+    auto window = std::make_unique<Window> (905, 600);
     Answers answers;
+
     platform::FolderChooser::current().chooseFileToOpen (window.get(), "Choose a database file to open...",
                                                          temp.folder, "*.db", answers.take());
-    juce::Component::SafePointer<juce::FileChooserDialogBox> box (chooserIn (*window));
-    ASSERT_NE (box, nullptr);
+    ChooserOnScreen shown (*window);
+    ASSERT_TRUE (shown.shown());
     pump (100);
 
     window.reset();
-    EXPECT_EQ (box, nullptr);
+    EXPECT_EQ (shown.panel, nullptr);
     EXPECT_EQ (answers.count, 0) << "answered while its window was being deleted";
 
     pumpUntil ([&] { return answers.count > 0; });
     pump (100);
     EXPECT_EQ (answers.count, 1);
     EXPECT_EQ (answers.last, juce::File());
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "core/PluginProcessor.h"
 #include "core/StateChunk.h"
 #include "mainwindow/PluginEditor.h"
+#include "support/ChooserOnScreen.h"
 #include "support/EditorOnScreen.h"
 #include "support/ScriptedFolderChooser.h"
 #include "support/TestSupport.h"
@@ -209,21 +210,12 @@ TEST_F (StartupQuestion, CreateNewDatabaseMakesTheCatalogueAndBuildsTheMainWindo
     EXPECT_TRUE (writeScreenshot (*editor, "startup-question-answered.png").isValid());
 }
 
-// The framework's chooser itself, as the user meets it: inside the editor (never a window of its
-// own that could fall behind the host's), opened without a modal loop (a host that drives the
-// editor's events from its own calls keeps working), cancelled when the host closes the editor.
+// The real chooser, as the user meets it: inside the editor (never a window of its own that
+// could fall behind the host's), opened without a modal loop (a host that drives the editor's
+// events from its own calls keeps working), cancelled when the host closes the editor.
 TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
 {
     platform::FolderChooser::installForTests (nullptr);
-
-    auto chooserIn = [] (juce::Component& window) -> juce::FileChooserDialogBox*
-    {
-        for (auto* child : window.getChildren())
-            if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (child))
-                return box;
-
-        return nullptr;
-    };
 
     // A chooser in a modal loop would hold the test inside the click: a timer ends it, so the
     // test fails instead of waiting for ever.
@@ -237,61 +229,45 @@ TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
         waitForQuestion();
         watchdog();
         answer (1);
-        juce::FileChooserDialogBox* box = nullptr;
-        pumpUntil ([&] { box = chooserIn (*editor); return box != nullptr; }, 8000);
-        return box;
+        pumpUntil ([&] { return ChooserOnScreen (*editor).shown(); }, 8000);
+        return ChooserOnScreen (*editor);
     };
 
     // Closed by the host while the chooser is open: nothing is left, and the question comes back.
     openEditor();
-    juce::Component::SafePointer<juce::FileChooserDialogBox> box (openChooser());
-    ASSERT_NE (box, nullptr) << "no chooser inside the editor";
-    editor.reset();
-    EXPECT_EQ (box, nullptr);
-    pump (200);
+    auto shown = openChooser();
+    ASSERT_TRUE (shown.shown()) << "no chooser inside the editor";
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    editor.reset();
+    EXPECT_EQ (shown.panel, nullptr);
+    pump (200);
     EXPECT_EQ (otherDesktopWindows ({}), 0);
     EXPECT_FALSE (processor->databaseReady);
 
     openEditor();
-    box = openChooser();
-    ASSERT_NE (box, nullptr);
+    shown = openChooser();
+    ASSERT_TRUE (shown.shown());
     EXPECT_EQ (otherDesktopWindows ({ editor.get() }), 0) << "the chooser has a window of its own";
-    EXPECT_TRUE (editor->getLocalBounds().contains (box->getBounds()));
+    EXPECT_EQ (shown.panel->getBounds(), editor->getLocalBounds());
     pump (300);
     EXPECT_TRUE (writeScreenshot (*editor, "startup-chooser.png").isValid());
 
-    std::function<juce::FileBrowserComponent* (juce::Component&)> browserIn = [&] (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<juce::FileBrowserComponent*> (child))
-                return found;
-
-            if (auto* found = browserIn (*child))
-                return found;
-        }
-
-        return static_cast<juce::FileBrowserComponent*> (nullptr);
-    };
-
-    auto* browser = browserIn (*box);
-
-    ASSERT_NE (browser, nullptr);
-    browser->setRoot (settings.home.folder);
+    shown.browser->setRoot (settings.home.folder);
 
     // The new catalogue's name is typed at once: its field has the keys.
     auto* typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
     ASSERT_NE (typing, nullptr) << "the name field does not take the keys";
-    EXPECT_TRUE (browser->isParentOf (typing));
+    EXPECT_TRUE (shown.browser->isParentOf (typing));
     typing->insertTextAtCaret ("Sounds");
-    box->exitModalState (1);
+    ASSERT_NE (shown.button ("Save"), nullptr);
+    shown.button ("Save")->triggerClick();
     pumpUntil ([this] { return editor->mainPanel != nullptr; });
 
     const auto created = settings.home.file ("Sounds.db");
     EXPECT_TRUE (processor->databaseReady);
     EXPECT_EQ (settings.value ("databasepath"), created.getFullPathName());
-    EXPECT_EQ (box, nullptr);
+    pump (100);
+    EXPECT_EQ (shown.panel, nullptr);
 }
 
 TEST_F (StartupQuestion, TheFontNoticeWaitsForTheWholeWindow)
