@@ -219,15 +219,21 @@ TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
 
     // A chooser in a modal loop would hold the test inside the click: a timer ends it, so the
     // test fails instead of waiting for ever.
-    auto watchdog = [] { juce::Timer::callAfterDelay (10000, [] {
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (0);
-    }); };
+    struct Watchdog : juce::Timer
+    {
+        Watchdog() { startTimer (10000); }
+        ~Watchdog() override { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+        }
+    } watchdog;
 
     auto openChooser = [&]
     {
         waitForQuestion();
-        watchdog();
         answer (1);
         pumpUntil ([&] { return ChooserOnScreen (*editor).shown(); }, 8000);
         return ChooserOnScreen (*editor);
