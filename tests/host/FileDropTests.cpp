@@ -8,6 +8,7 @@
 #include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/HostFixtures.h"
+#include "host/HostWindows.h"
 #include "host/XdndSource.h"
 #include "host/DroppedFiles.h"
 #include "host/EventLoopHost.h"
@@ -59,10 +60,7 @@ namespace
             box = XCreateSimpleWindow (display, topLevel, 15, 40, editorWidth + 40, editorHeight + 30, 0, 0, 0x202020);
             socket = XCreateSimpleWindow (display, box, 10, 10, editorWidth, editorHeight, 0, 0, 0);
 
-            const auto wmState = XInternAtom (display, "WM_STATE", False);
-            const long state[2] = { NormalState, None };
-            XChangeProperty (display, topLevel, wmState, wmState, 32, PropModeReplace,
-                             reinterpret_cast<const unsigned char*> (state), 2);
+            testhost::markManaged (display, topLevel);
 
             XMapWindow (display, socket);
             XMapWindow (display, box);

@@ -82,10 +82,7 @@ namespace
 
             topLevel = XCreateSimpleWindow (display, DefaultRootWindow (display), 30, 30, 1100, 700, 0, 0, 0);
             XStoreName (display, topLevel, "Carla - Larkspindleton");
-            const auto wmState = XInternAtom (display, "WM_STATE", False);
-            const long state[2] = { NormalState, None };
-            XChangeProperty (display, topLevel, wmState, wmState, 32, PropModeReplace,
-                             reinterpret_cast<const unsigned char*> (state), 2);
+            testhost::markManaged (display, topLevel);
             XMapWindow (display, topLevel);
             XSync (display, False);
         }
@@ -412,6 +409,30 @@ namespace
         std::future<t_fstPtrInt> hung;
     };
 
+    // Clicks "Create New Database" on the question shown and idles on. Every idle call must come
+    // back, and the chooser must not come in a top-level that can fall behind the host's window.
+    // Gives the top-levels shown before the click, or nothing when the chooser held the host (it
+    // is closed again, so the test can end).
+    std::optional<std::vector<testhost::TopLevelWindow>> openChooser (CarlaLikeHost& host, const Box& box,
+                                                                      const char* screenshot)
+    {
+        const auto before = host.shownTopLevels();
+        host.clickCreate (box);
+        const bool returned = host.idle (2s);
+
+        EXPECT_TRUE (returned) << "effEditIdle did not return while the chooser was open: the host's GUI thread was held";
+        EXPECT_TRUE (host.loneWindowsSince (before).empty())
+            << "the chooser came in a top-level of its own, not kept with the host's window: "
+            << ::testing::PrintToString (host.loneWindowsSince (before));
+        EXPECT_TRUE (host.screenshot (screenshot));
+
+        if (returned)
+            return before;
+
+        EXPECT_TRUE (host.release()) << "the chooser could not be closed";
+        return std::nullopt;
+    }
+
     bool isCatalogue (const fs::path& file)
     {
         sqlite3* db = nullptr;
@@ -438,21 +459,10 @@ TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdle
     ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
     EXPECT_TRUE (host.screenshot ("host-chooser-question.png"));
 
-    const auto before = host.shownTopLevels();
-    host.clickCreate (*box);
-    const bool returned = host.idle (2s);
+    const auto before = openChooser (host, *box, "host-chooser-open.png");
 
-    EXPECT_TRUE (returned) << "effEditIdle did not return while the chooser was open: the host's GUI thread was held";
-    EXPECT_TRUE (host.loneWindowsSince (before).empty())
-        << "the chooser came in a top-level of its own, not kept with the host's window: "
-        << ::testing::PrintToString (host.loneWindowsSince (before));
-    EXPECT_TRUE (host.screenshot ("host-chooser-open.png"));
-
-    if (! returned)
-    {
-        EXPECT_TRUE (host.release()) << "the chooser could not be closed";
+    if (! before)
         return;
-    }
 
     EXPECT_FALSE (host.questionBox().has_value()) << "the question still shows over the chooser";
 
@@ -481,7 +491,7 @@ TEST (HostChooser, TheCatalogueIsCreatedThroughAChooserInTheEditorWhileEveryIdle
     EXPECT_TRUE (isCatalogue (catalogue)) << catalogue << " is no catalogue";
     EXPECT_EQ (host.settings.value ("databasepath"), catalogue.string());
     EXPECT_FALSE (fs::exists (chosen)) << "a file without the extension was made";
-    EXPECT_TRUE (host.loneWindowsSince (before).empty());
+    EXPECT_TRUE (host.loneWindowsSince (*before).empty());
 
     host.idle (1s);
     EXPECT_TRUE (host.screenshot ("host-chooser-chosen.png"));
@@ -501,29 +511,18 @@ TEST (HostChooser, TheHostClosesASmallEditorWhileTheChooserIsOpenAndOpensItAgain
     const auto box = host.waitForQuestion();
     ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
 
-    const auto before = host.shownTopLevels();
-    host.clickCreate (*box);
-    const bool returned = host.idle (2s);
+    const auto before = openChooser (host, *box, "host-chooser-open-small.png");
 
-    EXPECT_TRUE (returned) << "effEditIdle did not return while the chooser was open: the host's GUI thread was held";
-    EXPECT_TRUE (host.loneWindowsSince (before).empty())
-        << "the chooser came in a top-level of its own, not kept with the host's window: "
-        << ::testing::PrintToString (host.loneWindowsSince (before));
-    EXPECT_TRUE (host.screenshot ("host-chooser-open-small.png"));
-
-    if (! returned)
-    {
-        EXPECT_TRUE (host.release()) << "the chooser could not be closed";
+    if (! before)
         return;
-    }
 
     // The host closes its window with the chooser open: nothing of the plug-in's stays.
     // Carla idles no closed editor: what the close leaves is seen at once.
     ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
     XSync (host.display, False);
     EXPECT_EQ (host.childWindows(), 0u) << "windows of the editor stayed in the host's";
-    EXPECT_TRUE (host.loneWindowsSince (before).empty());
-    EXPECT_EQ (host.shownTopLevels().size(), before.size()) << "a window of the plug-in's stayed on screen";
+    EXPECT_TRUE (host.loneWindowsSince (*before).empty());
+    EXPECT_EQ (host.shownTopLevels().size(), before->size()) << "a window of the plug-in's stayed on screen";
 
     // Nothing was chosen: opened again, the editor asks again.
     ASSERT_TRUE (host.openEditor());

@@ -11,6 +11,16 @@
 
 namespace testhost
 {
+    // Marks a top-level of the host's as a window manager's own (WM_STATE), which drag sources
+    // and the plug-in look for where no window manager runs.
+    inline void markManaged (Display* display, Window topLevel)
+    {
+        const auto wmState = XInternAtom (display, "WM_STATE", False);
+        const long state[2] = { NormalState, None };
+        XChangeProperty (display, topLevel, wmState, wmState, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (state), 2);
+    }
+
     struct TopLevelWindow
     {
         Window window;
