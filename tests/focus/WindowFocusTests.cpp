@@ -135,6 +135,33 @@ TEST_F (WindowFocus, AClickedFieldKeepsTheKeysWhenTheWindowGetsTheFocusBack)
     writeScreenshot (*editor, "typed-search-after-focus-return.png");
 }
 
+// The search field selects what it holds when the focus comes to it from elsewhere, and keeps its
+// caret when its window gets the focus back (Alt+Tab, or a key the host passes on, which gives the
+// field the focus back first): what the user types then goes on where they left off.
+TEST_F (WindowFocus, TheSearchFieldKeepsItsCaretWhenTheWindowGetsTheFocusBack)
+{
+    auto* elsewhere = leftPanelButton();
+    ASSERT_NE (elsewhere, nullptr);
+    elsewhere->grabKeyboardFocus();
+    click (searchField());
+    settle();
+    type ("k");
+    ASSERT_EQ (searchField().getText(), "k");
+
+    loseWindowFocus();
+    peer().handleFocusGain();
+    EXPECT_TRUE (searchField().hasKeyboardFocus (false));
+    type ("ick");
+    EXPECT_EQ (searchField().getText(), "kick");
+
+    // From elsewhere, the field's text is selected again.
+    elsewhere->grabKeyboardFocus();
+    click (searchField());
+    settle();
+    type ("x");
+    EXPECT_EQ (searchField().getText(), "x");
+}
+
 TEST_F (WindowFocus, AClickedRowGivesTheTableTheKeys)
 {
     for (bool inAHost : { false, true })

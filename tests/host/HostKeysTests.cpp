@@ -494,6 +494,8 @@ TEST_P (HostKeysPassed, AreTypedIntoTheFocusedSearchField)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // A click into the field from elsewhere selects what it holds.
+        window.click (statusBarX, statusBarY);
         window.click (searchFieldX, searchFieldY);
         window.focusTheHost();
         ASSERT_FALSE (window.focusIsInEditor());
@@ -606,6 +608,7 @@ TEST_P (HostKeysPassed, AKeySentBothWaysAfterKeysPassedAloneIsTypedOnce)
     for (bool passedFirst : { true, false })
     {
         SCOPED_TRACE (passedFirst ? "passed on first" : "the X event first");
+        window.click (statusBarX, statusBarY);
         window.click (searchFieldX, searchFieldY);
         window.focusTheHost();
         ASSERT_TRUE (window.passOn (typed ("abc")));
@@ -751,10 +754,10 @@ TEST (HostKeys, LettersBeyondAsciiAreTypedWhateverTheLocaleAndItIsNeverSwitched)
         window.idle (300ms);
         EXPECT_EQ (window.value ("searchstring"), "éБ");
 
-        // And keys passed on by the host.
+        // And keys passed on by the host, at the caret.
         window.focusTheHost();
         EXPECT_TRUE (window.passOn (typed ("é") + key (vkReturn)));
-        EXPECT_EQ (window.value ("searchstring"), "é");
+        EXPECT_EQ (window.value ("searchstring"), "éБé");
 
         EXPECT_EQ (setlocaleCalls - callsBefore, 0) << "the process locale was set while keys were typed";
     }
