@@ -15,7 +15,9 @@ namespace platform
         // would then wait for ever when it closes the plug-in.
         class ChooserPanel final : public juce::Component,
                                    private juce::FileBrowserListener,
-                                   private juce::ComponentListener
+                                   private juce::ComponentListener,
+                                   private juce::TextEditor::Listener,
+                                   private juce::FocusChangeListener
         {
         public:
             ChooserPanel (juce::Component& inside, const FolderChooser::Question& question, FolderChooser::Answer a)
@@ -31,6 +33,9 @@ namespace platform
                            &filter, nullptr)
             {
                 setWantsKeyboardFocus (true);
+                // Escape cancels the box wherever the caret is; a host that passes keys on is told
+                // that the plug-in uses it (the framework's VST wrapper reads this property).
+                getProperties().set ("escapeKeyClosesIt", true);
                 addAndMakeVisible (browser);
                 browser.addListener (this);
 
@@ -48,6 +53,8 @@ namespace platform
                 inside.addAndMakeVisible (this);
                 setBounds (inside.getLocalBounds());
                 selectionChanged();
+                forEachTextField (*this, [this] (juce::TextEditor& field) { field.addListener (this); });
+                juce::Desktop::getInstance().addFocusChangeListener (this);
 
                 // A new file is named first: its name field takes the keys.
                 if (auto* name = saving ? nameField() : nullptr)
@@ -58,6 +65,8 @@ namespace platform
 
             ~ChooserPanel() override
             {
+                juce::Desktop::getInstance().removeFocusChangeListener (this);
+                forEachTextField (*this, [this] (juce::TextEditor& field) { field.removeListener (this); });
                 browser.removeListener (this);
 
                 if (window != nullptr)
@@ -115,6 +124,29 @@ namespace platform
             {
                 const auto area = getLocalBounds().reduced (10);
                 return area.withSizeKeepingCentre (juce::jmin (area.getWidth(), 600), juce::jmin (area.getHeight(), 500));
+            }
+
+            template <typename Function>
+            static void forEachTextField (juce::Component& parent, Function&& function)
+            {
+                for (auto* child : parent.getChildren())
+                {
+                    if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                        function (*field);
+
+                    forEachTextField (*child, function);
+                }
+            }
+
+            // A text field takes Escape for itself (and the path box's editor closes on it): each
+            // one inside says so here, where it cancels the box as Cancel does. The path box makes
+            // its field when it is clicked, so each field is watched as it takes the focus.
+            void textEditorEscapeKeyPressed (juce::TextEditor&) override { finish ({}); }
+
+            void globalFocusChanged (juce::Component* focused) override
+            {
+                if (auto* field = dynamic_cast<juce::TextEditor*> (focused); field != nullptr && isParentOf (field))
+                    field->addListener (this);
             }
 
             juce::TextEditor* nameField()

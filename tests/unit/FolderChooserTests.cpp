@@ -10,6 +10,8 @@
 #include "support/TestSupport.h"
 #include "platform/FolderChooser.h"
 
+#include <functional>
+
 using namespace testsupport;
 
 namespace
@@ -43,6 +45,25 @@ namespace
 
         int keys = 0;
     };
+
+    // A press and a release through the window's own mouse handling, as the pointer gives them.
+    void clickAt (juce::Component& target, juce::Point<int> local)
+    {
+        auto* top = target.getTopLevelComponent();
+        auto* peer = top->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = top->getLocalPoint (&target, local).toFloat();
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        auto time = juce::Time::currentTimeMillis();
+
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time);
+        pump (20);
+        peer->handleMouseEvent (mouse, at, left, 0.0f, 0.0f, time + 30);
+        pump (20);
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time + 60);
+        pump (20);
+    }
 }
 
 TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughTheCallback)
@@ -153,4 +174,75 @@ TEST (FolderChooserOnScreen, ClosingTheWindowItIsInCancelsItAndLeavesNothing)
     pump (100);
     EXPECT_EQ (answers.count, 1);
     EXPECT_EQ (answers.last, juce::File());
+}
+
+// Escape cancels the chooser as Cancel does, wherever the caret is: in the name field a new file
+// is named in from the start, in an existing file's name field once it is clicked, and in the
+// folder path's field.
+TEST (FolderChooserOnScreen, EscapeCancelsItWhereverTheCaretIs)
+{
+    TempFolder temp;
+    Answers answers;
+
+    struct Case { const char* what; bool saving; std::function<void (juce::FileBrowserComponent&)> putTheCaret; };
+
+    auto nameField = [] (juce::FileBrowserComponent& browser) -> juce::TextEditor*
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                return field;
+
+        return nullptr;
+    };
+
+    const std::vector<Case> cases {
+        { "saving: the name field has the caret from the start", true, [] (auto&) {} },
+        { "opening: the name field clicked", false, [&] (auto& browser)
+          {
+              auto* field = nameField (browser);
+              ASSERT_NE (field, nullptr);
+              clickAt (*field, field->getLocalBounds().getCentre());
+          } },
+        { "the folder path's field", true, [] (auto& browser)
+          {
+              for (auto* child : browser.getChildren())
+                  if (auto* path = dynamic_cast<juce::ComboBox*> (child))
+                      path->showEditor();
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto window = std::make_unique<Window> (905, 600);
+        const int before = answers.count;
+        auto& chooser = platform::FolderChooser::current();
+
+        if (c.saving)
+            chooser.chooseFileToSave (window.get(), "Create new database...", temp.folder, "*.db", answers.take());
+        else
+            chooser.chooseFileToOpen (window.get(), "Choose a database file to open...", temp.folder, "*.db", answers.take());
+
+        ChooserOnScreen shown (*window);
+        ASSERT_TRUE (shown.shown());
+        pump (100);
+        c.putTheCaret (*shown.browser);
+        pump (100);
+
+        auto* caret = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (caret, nullptr) << "no field has the caret";
+        ASSERT_TRUE (shown.browser->isParentOf (caret));
+
+        window->press (juce::KeyPress (juce::KeyPress::escapeKey));
+        pumpUntil ([&] { return answers.count > before; });
+        pump (50);
+        EXPECT_EQ (answers.count, before + 1);
+        EXPECT_EQ (answers.last, juce::File());
+        EXPECT_EQ (shown.panel, nullptr) << "the chooser stayed";
+        EXPECT_EQ (window->keys, 0) << "Escape reached the window behind";
+
+        // A chooser left open is cancelled with its window, while its answer can still be taken.
+        window.reset();
+        pump (50);
+    }
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/SettingsPopUp.h"
 #include "platform/XdgFolders.h"
 #include "support/CatalogueWindow.h"
+#include "support/ChooserOnScreen.h"
 #include "support/ScriptedFolderChooser.h"
 
 using namespace testsupport;
@@ -316,6 +317,42 @@ TEST_F (Preferences, ChoosersAnswerAfterTheClick)
     EXPECT_EQ (chooser.answerHeld(), 1u);
     EXPECT_EQ (stored ("databasepath"), before);
     EXPECT_FALSE (late.exists());
+}
+
+// Escape in the real choosers the Preferences open cancels them wherever the caret is: in the name
+// field a new catalogue is named in from the start, and in an existing one's once it is clicked.
+TEST_F (Preferences, EscapeWithTheCaretInAChoosersNameFieldCancelsIt)
+{
+    platform::FolderChooser::installForTests (nullptr);
+    const auto before = processor->databasePath;
+
+    struct Case { const char* what; juce::Button& button; bool clickTheField; };
+
+    for (auto& c : { Case { "CREATE NEW", prefs().createNewButton, false },
+                     Case { "a database to open", prefs().databaseSelectButton, true } })
+    {
+        SCOPED_TRACE (c.what);
+        click (c.button);
+        pumpUntil ([&] { return ChooserOnScreen (*editor).shown(); }, 8000);
+        ChooserOnScreen shown (*editor);
+        ASSERT_TRUE (shown.shown()) << "no chooser inside the editor";
+
+        if (c.clickTheField)
+            for (auto* child : shown.browser->getChildren())
+                if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                    field->grabKeyboardFocus();
+
+        auto* name = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (name, nullptr) << "the name field does not have the caret";
+        ASSERT_TRUE (shown.browser->isParentOf (name));
+
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        pumpUntil ([&] { return shown.panel == nullptr; }, 5000);
+
+        EXPECT_EQ (shown.panel, nullptr) << "the chooser stayed";
+        EXPECT_EQ (processor->databasePath, before);
+        EXPECT_NE (processor->preferencesWindow, nullptr);
+    }
 }
 
 TEST_F (Preferences, Screenshot)

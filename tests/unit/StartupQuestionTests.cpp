@@ -276,6 +276,32 @@ TEST_F (StartupQuestion, TheRealChooserOpensInsideTheEditorAndAnswersLater)
     EXPECT_EQ (shown.panel, nullptr);
 }
 
+// Escape with the caret in the real chooser's name field cancels it, as Cancel does: the question
+// comes back and nothing is taken (the Standalone program shows this same editor).
+TEST_F (StartupQuestion, EscapeInTheChoosersNameFieldCancelsItAndTheQuestionComesBack)
+{
+    platform::FolderChooser::installForTests (nullptr);
+    openEditor();
+    waitForQuestion();
+    answer (1);
+    pumpUntil ([&] { return ChooserOnScreen (*editor).shown(); }, 8000);
+    ChooserOnScreen shown (*editor);
+    ASSERT_TRUE (shown.shown()) << "no chooser inside the editor";
+
+    auto* name = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    ASSERT_NE (name, nullptr) << "the name field does not have the caret";
+    ASSERT_TRUE (shown.browser->isParentOf (name));
+    name->insertTextAtCaret ("Sounds");
+
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpUntil ([&] { return question() != nullptr; }, 5000);
+
+    EXPECT_NE (question(), nullptr) << "the question did not come back";
+    EXPECT_EQ (shown.panel, nullptr) << "the chooser stayed";
+    EXPECT_FALSE (processor->databaseReady);
+    EXPECT_FALSE (settings.home.file ("Sounds.db").exists());
+}
+
 TEST_F (StartupQuestion, TheFontNoticeWaitsForTheWholeWindow)
 {
     processor->fontAlertPending = true;
