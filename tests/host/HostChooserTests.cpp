@@ -6,6 +6,7 @@
 // is played through the X server's test extension.
 
 #include <gtest/gtest.h>
+#include "host/ArdourKeys.h"
 #include "host/VstHost.h"
 #include "host/EventLoopHost.h"
 #include "host/HostChunks.h"
@@ -317,6 +318,39 @@ namespace
             return idle (30ms);
         }
 
+        // The editor's own window, the child of the host's top-level.
+        ::Window editorWindow()
+        {
+            ::Window root, parent, *children = nullptr, child = None;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, topLevel, &root, &parent, &children, &count) != 0 && children != nullptr)
+            {
+                if (count > 0)
+                    child = children[count - 1];
+
+                XFree (children);
+            }
+
+            return child;
+        }
+
+        // The host keeps the X focus on its own window (a click on its toolbar, or Ardour with its
+        // keyboard-focus button on); keys reach the editor only as the host passes them on.
+        void focusTheHost()
+        {
+            XSetInputFocus (display, topLevel, RevertToParent, CurrentTime);
+            XSync (display, False);
+            idle (500ms);
+        }
+
+        // Keys from the test's thread as Ardour passes them on, while the host's GUI thread idles
+        // the editor.
+        testhost::ArdourKeyboard ardourKeyboard()
+        {
+            return { *plugin, display, [this] { return editorWindow(); } };
+        }
+
         std::vector<testhost::TopLevelWindow> shownTopLevels()
         {
             std::vector<testhost::TopLevelWindow> shown;
@@ -556,4 +590,97 @@ TEST (HostChooser, ThePluginClosedFromAnotherThreadAfterItsEditorWithTheChooserO
     ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
     std::this_thread::sleep_for (300ms);
     EXPECT_TRUE (host.closeFromAnotherThread()) << "effClose waited for the editor's thread, which the host no longer idles";
+}
+
+// Escape cancels the chooser as its Cancel button does, wherever the caret is: in the name field
+// it has from the start, from the X server or passed on by the host, and in the file list, where
+// the plug-in tells the host that it uses the key.
+TEST (HostChooser, EscapeCancelsTheChooserWhereverTheCaretIs)
+{
+    enum class Escape { fromTheXServer, passedOn, passedOnInTheFileList };
+    struct Case { const char* what; Escape how; };
+
+    for (auto& c : { Case { "from the X server, the caret in the name field", Escape::fromTheXServer },
+                     Case { "passed on by the host, the caret in the name field", Escape::passedOn },
+                     Case { "passed on by the host, the file list clicked", Escape::passedOnInTheFileList } })
+    {
+        SCOPED_TRACE (c.what);
+        CarlaLikeHost host;
+
+        if (! host.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        ASSERT_TRUE (host.openEditor());
+        const auto box = host.waitForQuestion();
+        ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
+
+        if (! openChooser (host, *box, "host-chooser-escape.png"))
+            return;
+
+        ASSERT_FALSE (host.questionBox().has_value());
+
+        if (c.how == Escape::fromTheXServer)
+        {
+            ASSERT_TRUE (host.key (XK_Escape));
+        }
+        else
+        {
+            // The file list: the middle of the chooser's box.
+            if (c.how == Escape::passedOnInTheFileList)
+                host.click (host.width / 2, host.height / 2 - 50);
+
+            host.focusTheHost();
+            auto keyboard = host.ardourKeyboard();
+            EXPECT_EQ (keyboard.press (testhost::escapeKey), 1) << "the host was told that the plug-in does not use Escape";
+            EXPECT_EQ (keyboard.release (testhost::escapeKey), 1);
+        }
+
+        EXPECT_TRUE (host.waitForQuestion().has_value()) << "the chooser was not cancelled: the question did not come back";
+        EXPECT_EQ (host.settings.value ("databasepath"), "");
+    }
+}
+
+// What the user typed into the name field before the host took the focus stays: the keys the
+// host passes on after it go in at the caret.
+TEST (HostChooser, KeysPassedAfterTheHostTookTheFocusGoInAtTheNameFieldsCaret)
+{
+    CarlaLikeHost host;
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (host.openEditor());
+    const auto box = host.waitForQuestion();
+    ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
+
+    if (! openChooser (host, *box, "host-chooser-typed-then-passed.png"))
+        return;
+
+    const auto folder = host.settings.home / "catalogues";
+    fs::create_directories (folder);
+    ASSERT_TRUE (host.type ((folder / "ab").string()));
+
+    host.focusTheHost();
+    auto keyboard = host.ardourKeyboard();
+    EXPECT_EQ (keyboard.tap (testhost::character (XK_c)), 1);
+    ASSERT_TRUE (host.idle (300ms));
+
+    const auto catalogue = folder / "abc.db";
+    auto taken = [&] { return host.settings.value ("databasepath") != ""; };
+
+    // The framework's chooser takes a typed path into its folder and name box at the first Return
+    // and saves at the next.
+    for (int press = 0; press < 2 && ! taken(); ++press)
+    {
+        EXPECT_EQ (keyboard.tap (testhost::returnKey), 1);
+
+        for (int i = 0; i < 20 && ! taken(); ++i)
+            ASSERT_TRUE (host.idle (100ms));
+    }
+
+    for (int i = 0; i < 100 && ! taken(); ++i)
+        ASSERT_TRUE (host.idle (100ms));
+
+    EXPECT_EQ (host.settings.value ("databasepath"), catalogue.string());
+    EXPECT_TRUE (isCatalogue (catalogue)) << catalogue << " is no catalogue";
 }

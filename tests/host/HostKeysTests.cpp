@@ -6,6 +6,7 @@
 // thread of their own.
 
 #include <gtest/gtest.h>
+#include "host/ArdourKeys.h"
 #include "host/FontCheck.h"
 #include "host/VstHost.h"
 #include "host/EventLoopHost.h"
@@ -21,6 +22,8 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -397,6 +400,12 @@ namespace
         }
 
         std::string value (const char* name) { return testhost::attributeOf (plugin->getChunk(), name); }
+
+        // Keys from the test's thread as Ardour passes them on (answered 0, sent to the window).
+        testhost::ArdourKeyboard ardourKeyboard()
+        {
+            return { *plugin, display, [this] { return editorWindow(); } };
+        }
 
         testhost::HostSettings settings;
         Display* display = nullptr;
@@ -803,4 +812,225 @@ TEST (HostLocale, ThePlugInImportsNoSetlocale)
     auto imports = [&imported] (const char* name) { return std::find (imported.begin(), imported.end(), name) != imported.end(); };
     ASSERT_TRUE (imports ("dlopen")) << "the table of imports was read";
     EXPECT_FALSE (imports ("setlocale"));
+}
+
+// Keys as Ardour passes them on (host/ArdourKeys.h): the editor idled on an event-loop thread of
+// the host's, the keys passed from its GUI thread (the test's), modifiers as keys of their own,
+// characters as X keysyms, and a key answered 0 sent to the editor's window as an X event.
+namespace
+{
+    using namespace testhost;
+
+    // One step of the user's: a key down and up (its key-down answered as given), a modifier down
+    // or up (the host may use it: answered 0), or a pause (over the time that ends a field's undo step).
+    struct Step
+    {
+        enum Kind { tap, down, up, pause } kind;
+        ArdourKey key;
+        t_fstPtrInt answer;
+    };
+
+    Step tap (ArdourKey k, t_fstPtrInt answer = 1) { return { Step::tap, k, answer }; }
+    Step tap (KeySym symbol, t_fstPtrInt answer = 1) { return tap (character (symbol), answer); }
+    Step down (ArdourKey modifier) { return { Step::down, modifier, 0 }; }
+    Step up (ArdourKey modifier) { return { Step::up, modifier, 0 }; }
+    const Step lull { Step::pause, {}, 0 };
+
+    // The steps played; false when an answer is not the one given.
+    bool play (EditorWindow& window, ArdourKeyboard& keyboard, const std::vector<Step>& steps)
+    {
+        bool asExpected = true;
+
+        for (auto& step : steps)
+        {
+            switch (step.kind)
+            {
+                case Step::tap:   asExpected &= keyboard.tap (step.key) == step.answer; break;
+                case Step::down:  asExpected &= keyboard.press (step.key) == step.answer; break;
+                case Step::up:    asExpected &= keyboard.release (step.key) == step.answer; break;
+                case Step::pause: window.idle (600ms); break;
+            }
+
+            window.idle (30ms);
+        }
+
+        window.idle (300ms);
+        return asExpected;
+    }
+
+    std::vector<Step> taps (const std::vector<KeySym>& symbols)
+    {
+        std::vector<Step> steps;
+
+        for (auto s : symbols)
+            steps.push_back (tap (s));
+
+        return steps;
+    }
+
+    std::vector<Step> operator+ (std::vector<Step> a, const std::vector<Step>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+}
+
+// What the user typed into the field before the host took the focus (Alt+Tab, a click on the
+// host's toolbar above the editor) stays: the keys passed after it go in at the caret.
+TEST (HostKeysAsArdour, PassedKeysGoInAtTheCaretAfterTheHostTookTheFocus)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    struct Case { const char* what; bool hostsTopLevel; };
+
+    for (auto& c : { Case { "Alt+Tab to another window of the host's", false },
+                     Case { "a click on the host's toolbar above the editor", true } })
+    {
+        SCOPED_TRACE (c.what);
+        window.click (statusBarX, statusBarY);
+        window.click (searchFieldX, searchFieldY);   // from elsewhere: selects what the field holds
+        window.xKeys ({ XK_k });
+        window.focusTheHost (c.hostsTopLevel);
+
+        auto keyboard = window.ardourKeyboard();
+        EXPECT_TRUE (play (window, keyboard, taps ({ XK_i, XK_c, XK_k }) + std::vector<Step> { tap (returnKey) }));
+        EXPECT_EQ (window.value ("searchstring"), "kick");
+    }
+}
+
+// Shift and Control passed before the key they change hold until their key-up: the shortcuts work
+// as from the keyboard, and a Ctrl+key the editor does not use is left to the host.
+TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsUntilItsKeyUp)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    struct Case { const char* what; std::vector<Step> steps; std::string searched; };
+
+    const std::vector<Case> cases {
+        { "Ctrl+A selects all", { down (controlKey), tap (XK_a), up (controlKey), tap (XK_x) }, "x" },
+        { "Ctrl+X cuts, Ctrl+V pastes",
+          { down (controlKey), tap (XK_a), tap (XK_x), up (controlKey), tap (XK_b), down (controlKey), tap (XK_v), up (controlKey) },
+          "bsaw" },
+        { "Ctrl+C copies", { down (controlKey), tap (XK_a), tap (XK_c), up (controlKey), tap (endKey), down (controlKey), tap (XK_v), up (controlKey) },
+          "sawsaw" },
+        { "Ctrl+Z undoes", { lull, tap (XK_n), lull, down (controlKey), tap (XK_z), up (controlKey) }, "saw" },
+        { "Shift with an arrow selects", { tap (XK_n), down (testhost::shiftKey), tap (leftKey), up (testhost::shiftKey), tap (backSpaceKey) }, "saw" },
+        { "Shift with a letter", { down (testhost::shiftKey), tap (XK_N), up (testhost::shiftKey) }, "sawN" },
+        { "a Ctrl+key the editor does not use is the host's", { down (controlKey), tap (XK_q, 0), up (controlKey) }, "saw" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        window.click (statusBarX, statusBarY);
+        window.click (searchFieldX, searchFieldY);
+        window.focusTheHost();
+        auto keyboard = window.ardourKeyboard();
+        ASSERT_TRUE (play (window, keyboard, taps ({ XK_s, XK_a, XK_w })));
+
+        EXPECT_TRUE (play (window, keyboard, c.steps)) << "a key was not answered as expected";
+        EXPECT_TRUE (play (window, keyboard, { tap (returnKey) }));
+        EXPECT_EQ (window.value ("searchstring"), c.searched);
+    }
+}
+
+// A character comes as the X keysym Ardour has for it, or (from other hosts) as its code point:
+// each is typed as the letter it stands for.
+TEST (HostKeysAsArdour, ACharacterPassedAsAKeysymIsTypedAsWhatItStandsFor)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    struct Case { const char* what; KeySym passed; std::string searched; };
+
+    for (auto& c : { Case { "Cyrillic keysym", XK_Cyrillic_be, "б" }, Case { "Greek keysym", XK_Greek_alpha, "α" },
+                     Case { "Latin-1, keysym and code point alike", XK_eacute, "é" },
+                     Case { "Unicode keysym", 0x1000431, "б" },
+                     Case { "a code point that is no keysym", 0x431, "б" }, Case { "Greek code point", 0x3b1, "α" } })
+    {
+        SCOPED_TRACE (c.what);
+        window.click (statusBarX, statusBarY);
+        window.click (searchFieldX, searchFieldY);
+        window.focusTheHost();
+        auto keyboard = window.ardourKeyboard();
+        EXPECT_TRUE (play (window, keyboard, { tap (character (c.passed)), tap (returnKey) }));
+        EXPECT_EQ (window.value ("searchstring"), c.searched);
+    }
+}
+
+// Ardour answers on its own thread from what had the focus when it asked; the editor's event loop
+// may not yet have taken a click into the field. The keys it was told of as unused come as the
+// host's X events after the click, and each is typed once.
+TEST (HostKeysAsArdour, AKeyAnsweredNoughtIsTypedOnceFromTheHostsXEvent)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+
+    // The status bar has the keys: it types no letters.
+    window.click (statusBarX, statusBarY);
+    window.focusTheHost();
+
+    std::promise<void> keysPassed;
+    auto passed = keysPassed.get_future();
+    std::atomic<bool> busy { false };
+
+    std::thread hostsLoop ([&]
+    {
+        window.eventLoop->call ([&]
+        {
+            busy = true;
+            passed.wait_for (20s);
+            return 0;
+        });
+    });
+
+    for (int i = 0; i < 20000 && ! busy; ++i)
+        std::this_thread::sleep_for (1ms);
+
+    // A loop held by the plug-in keeps the host's thread, which nothing can then join.
+    if (! busy)
+    {
+        std::fprintf (stderr, "The plug-in holds the editor's event loop; the test program ends here.\n");
+        std::fflush (stderr);
+        std::_Exit (1);
+    }
+
+    // The user clicks into the field and types on; the editor's loop takes neither yet.
+    XTestFakeMotionEvent (window.display, DefaultScreen (window.display), searchFieldX, searchFieldY, CurrentTime);
+    XTestFakeButtonEvent (window.display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (window.display, 1, False, CurrentTime);
+    XSync (window.display, False);
+
+    auto keyboard = window.ardourKeyboard();
+    bool answeredUnused = true;
+
+    for (auto symbol : { XK_s, XK_a, XK_w })
+        answeredUnused &= keyboard.tap (character (symbol)) == 0;
+
+    keysPassed.set_value();
+    hostsLoop.join();
+    window.idle (500ms);
+
+    EXPECT_TRUE (answeredUnused) << "the status bar's focus was not what the keys were answered from";
+    EXPECT_EQ (keyboard.sent, 3);
+    EXPECT_TRUE (play (window, keyboard, { tap (returnKey) }));
+    EXPECT_EQ (window.value ("searchstring"), "saw");
 }

@@ -1,0 +1,129 @@
+#pragma once
+
+// Keys as Ardour passes them on to a plug-in's editor with its keyboard-focus button on: every key
+// through effEditKeyDown / effEditKeyUp on the host's GUI thread (not the thread that idles the
+// editor); Shift and Control as keys of their own (virtual keys 54 and 55, opt 0) before the key
+// they change, which comes with opt 0 too; a character as its X keysym, other keys as their VST
+// virtual key. Ardour does not use the answer itself: a key the plug-in answers 0 for is sent to
+// the plug-in's window as a synthetic X key event (XSendEvent), with the modifiers held.
+
+#include "host/VstHost.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <vector>
+
+namespace testhost
+{
+    struct ArdourKey
+    {
+        KeySym symbol;        // the key as Ardour has it from its toolkit
+        int virtualKey = 0;   // the VST virtual key passed instead of a character, or 0
+    };
+
+    inline ArdourKey character (KeySym symbol) { return { symbol, 0 }; }
+
+    // VST 2.4's virtual keys for the keys these tests pass that are no characters.
+    namespace vk
+    {
+        constexpr int back = 1, ret = 4, escape = 6, end = 9, home = 10, left = 11, right = 13, f5 = 44,
+                      shift = 54, control = 55;
+    }
+
+    inline const ArdourKey shiftKey { XK_Shift_L, vk::shift }, controlKey { XK_Control_L, vk::control },
+                           returnKey { XK_Return, vk::ret }, escapeKey { XK_Escape, vk::escape },
+                           backSpaceKey { XK_BackSpace, vk::back }, leftKey { XK_Left, vk::left },
+                           endKey { XK_End, vk::end }, f5Key { XK_F5, vk::f5 };
+
+    inline std::vector<ArdourKey> characters (const std::vector<KeySym>& symbols)
+    {
+        std::vector<ArdourKey> keys;
+
+        for (auto s : symbols)
+            keys.push_back (character (s));
+
+        return keys;
+    }
+
+    class ArdourKeyboard
+    {
+    public:
+        ArdourKeyboard (VstHost& p, Display* d, std::function<Window()> editorWindowToUse)
+            : plugin (p), display (d), editorWindow (std::move (editorWindowToUse)) {}
+
+        // effEditKeyDown; a key answered 0 goes to the editor's window as an X event.
+        t_fstPtrInt press (const ArdourKey& key)
+        {
+            const auto answer = pass (effEditKeyDownOpcode, key);
+
+            if (answer == 0)
+                send (key, true);
+
+            held |= maskOf (key);
+            sent += answer == 0 ? 1 : 0;
+            return answer;
+        }
+
+        t_fstPtrInt release (const ArdourKey& key)
+        {
+            const auto answer = pass (effEditKeyUpOpcode, key);
+
+            if (answer == 0)
+                send (key, false);
+
+            held &= ~maskOf (key);
+            return answer;
+        }
+
+        // Down and up; the answer to the key-down.
+        t_fstPtrInt tap (const ArdourKey& key)
+        {
+            const auto answer = press (key);
+            release (key);
+            return answer;
+        }
+
+        unsigned int held = 0;   // the X modifier masks of the modifiers down
+        int sent = 0;            // key-downs sent to the window
+
+    private:
+        static constexpr int effEditKeyDownOpcode = 59, effEditKeyUpOpcode = 60;
+
+        static unsigned int maskOf (const ArdourKey& key)
+        {
+            return key.virtualKey == vk::shift ? ShiftMask : key.virtualKey == vk::control ? ControlMask : 0u;
+        }
+
+        t_fstPtrInt pass (int opcode, const ArdourKey& key)
+        {
+            const int index = key.virtualKey != 0 ? 0 : (int) key.symbol;
+            return plugin.dispatch (opcode, index, key.virtualKey, nullptr, 0.0f);
+        }
+
+        void send (const ArdourKey& key, bool down)
+        {
+            XKeyEvent event {};
+            event.type = down ? KeyPress : KeyRelease;
+            event.display = display;
+            event.window = editorWindow();
+            event.root = DefaultRootWindow (display);
+            event.time = CurrentTime;
+            event.x = event.y = event.x_root = event.y_root = 1;
+            event.state = held;
+            event.keycode = XKeysymToKeycode (display, key.symbol);
+            event.same_screen = True;
+
+            if (event.window == None || event.keycode == 0)
+                return;
+
+            XSendEvent (display, event.window, False, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
+            XFlush (display);
+        }
+
+        VstHost& plugin;
+        Display* display;
+        std::function<Window()> editorWindow;
+    };
+}
