@@ -955,19 +955,20 @@ TEST (HostKeysAsArdour, ACharacterPassedAsAKeysymIsTypedAsWhatItStandsFor)
 
     ASSERT_TRUE (window.opened);
 
-    struct Case { const char* what; KeySym passed; std::string searched; };
+    struct Case { const char* what; std::vector<Step> steps; std::string searched; };
 
-    for (auto& c : { Case { "Cyrillic keysym", XK_Cyrillic_be, "б" }, Case { "Greek keysym", XK_Greek_alpha, "α" },
-                     Case { "Latin-1, keysym and code point alike", XK_eacute, "é" },
-                     Case { "Unicode keysym", 0x1000431, "б" },
-                     Case { "a code point that is no keysym", 0x431, "б" }, Case { "Greek code point", 0x3b1, "α" } })
+    for (auto& c : { Case { "Cyrillic keysym", { tap (XK_Cyrillic_be) }, "б" }, Case { "Greek keysym", { tap (XK_Greek_alpha) }, "α" },
+                     Case { "Latin-1, keysym and code point alike", { tap (XK_eacute) }, "é" },
+                     Case { "Unicode keysym", { tap (0x1000431) }, "б" },
+                     Case { "a code point that is no keysym", { tap (0x431) }, "б" }, Case { "Greek code point", { tap (0x3b1) }, "α" },
+                     Case { "a function key's keysym types nothing", { tap (XK_x), tap (XK_F1, 0) }, "x" } })
     {
         SCOPED_TRACE (c.what);
         window.click (statusBarX, statusBarY);
         window.click (searchFieldX, searchFieldY);
         window.focusTheHost();
         auto keyboard = window.ardourKeyboard();
-        EXPECT_TRUE (play (window, keyboard, { tap (character (c.passed)), tap (returnKey) }));
+        EXPECT_TRUE (play (window, keyboard, c.steps + std::vector<Step> { tap (returnKey) }));
         EXPECT_EQ (window.value ("searchstring"), c.searched);
     }
 }
