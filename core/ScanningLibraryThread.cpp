@@ -14,7 +14,7 @@ ScanningLibraryThread::~ScanningLibraryThread()
 {
     // A walk still going (the caller's loop was told to quit) ends at its next entry.
     signalThreadShouldExit();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
 }
 
 void ScanningLibraryThread::timerCallback()

@@ -605,7 +605,7 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
     struct Job : myThreadWithProgressBar
     {
         using myThreadWithProgressBar::myThreadWithProgressBar;
-        ~Job() override { notify(); stopThread (stopTimeoutMs); }
+        ~Job() override { notify(); stopAndWait(); }
         void run() override { wait (60000); } // until the check below has run
     };
 

@@ -324,7 +324,7 @@ namespace
         ~WaitingJob() override
         {
             notify(); // a job waiting to be released
-            stopThread (stopTimeoutMs);
+            stopAndWait();
         }
 
         void run() override
