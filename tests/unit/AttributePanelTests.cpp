@@ -36,7 +36,8 @@ namespace
             auto* cell = comboCell (label);
             ASSERT_NE (cell, nullptr) << label;
             cell->comboBox.setText (text, juce::sendNotificationSync);
-            pump (30); // the box's own notification of the stored value
+            // The store (a job for many files) and the box's own notification of the stored value.
+            answers->settle();
         }
 
         // Double click, type, Return: the way a value is typed into a text line.

@@ -58,8 +58,12 @@ namespace
 
         settingsPopUpClass& settings() { return panel().settingsButton; }
 
-        // What "Scan Library Folder" does; returns once the walk's job has ended.
-        void scan() { settings().menuItemChosen (settingsPopUpClass::scanLibraryItem); }
+        // What "Scan Library Folder" does; returns once the walk's job and what it started have ended.
+        void scan()
+        {
+            settings().menuItemChosen (settingsPopUpClass::scanLibraryItem);
+            answers->settle();
+        }
 
         juce::StringArray offered() const
         {
@@ -375,12 +379,10 @@ TEST_F (SettingsMenu, EditorClosedDuringTheScanOffersAndStoresNothing)
 
         juce::Component::SafePointer<settingsPopUpClass> s (&settings());
         s->menuItemChosen (settingsPopUpClass::scanLibraryItem);
+        pumpUntil ([&] { return *closeRan && proc->runningJobs.empty(); }, 30000);
 
         if (! closedDuringTheWalk)
-        {
-            pumpUntil ([&] { return *closeRan; });
             continue;
-        }
 
         EXPECT_EQ (editor, nullptr);
         EXPECT_EQ (s, nullptr);
