@@ -191,6 +191,62 @@ TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
     EXPECT_EQ (processor->newFilesWindow, nullptr);
 }
 
+// A drop returns while its files are added by the instance's job, the files waiting in newFiles
+// until it has ended. The editor closed meanwhile, the add still ends whole; the instance
+// destroyed meanwhile, it stops after a whole batch and the catalogue stays sound.
+TEST_F (TableDropWindowTest, ADropReturnsWhileItsFilesAreAddedAndTheAddEndsWithoutTheEditor)
+{
+    processor->newFilesDialog = "0";
+
+    enum class Then { stayOpen, closeEditor, destroyInstance };
+    int rowsBefore = 0;
+
+    for (const auto then : { Then::stayOpen, Then::closeEditor, Then::destroyInstance })
+    {
+        SCOPED_TRACE ((int) then);
+
+        if (editor == nullptr)
+        {
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
+            showOnDesktop (*editor);
+        }
+
+        const auto dropped = tree.folder.file ("set" + juce::String ((int) then));
+        ASSERT_TRUE (dropped.createDirectory());
+
+        for (int i = 0; i < 3; ++i)
+            writeSineWav (dropped.getChildFile ("take" + juce::String (i) + ".wav"), 0.02);
+
+        editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
+        EXPECT_EQ (processor->newFiles.size(), 3);
+
+        switch (then)
+        {
+            case Then::stayOpen:
+            case Then::closeEditor:
+                if (then == Then::closeEditor)
+                    editor.reset();
+
+                pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
+                EXPECT_TRUE (processor->newFiles.isEmpty());
+                EXPECT_EQ (catalogueRows(), rowsBefore + 3);
+                break;
+
+            case Then::destroyInstance:
+                editor.reset();
+                processor.reset();
+                EXPECT_GE (catalogueRows(), rowsBefore);
+                EXPECT_LE (catalogueRows(), rowsBefore + 3);
+                EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check"),
+                           juce::StringArray ({ "ok" }));
+                break;
+        }
+
+        rowsBefore = catalogueRows();
+    }
+}
+
 // The framework's XDND session cannot be driven headless from inside the test process, so the
 // two callbacks it makes are driven directly: the drag's start and the question it asks when
 // the pointer leaves the plug-in's windows.
