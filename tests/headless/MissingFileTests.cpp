@@ -3,6 +3,7 @@
 #include "core/CollectingMissingFilesThread.h"
 #include "core/SearchingFileThread.h"
 #include "core/SearchingMissingFilesThread.h"
+#include "support/JobRunner.h"
 
 #include <unistd.h>
 
@@ -169,7 +170,7 @@ protected:
     void collect()
     {
         CollectingMissingFilesThread job ("Searching, please wait...", processor.get());
-        EXPECT_TRUE (job.runThread());
+        EXPECT_TRUE (runToEnd (job));
     }
 
     TempFolder disk;
@@ -228,7 +229,7 @@ TEST_F (MissingFiles, SearchingOneFile)
 
         SearchingFileThread job ("Searching, please wait...", processor.get(), missing, c.answer);
         EXPECT_EQ (job.folderChosen, c.answer != juce::File());
-        job.runThread();
+        runToEnd (job);
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
 }

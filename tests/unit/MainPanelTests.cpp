@@ -7,6 +7,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/PluginEditor.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "support/JobRunner.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -626,7 +627,7 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
         job.notify();
     });
 
-    EXPECT_TRUE (job.runThread());
+    EXPECT_TRUE (runToEnd (job));
 
     EXPECT_EQ (countDuringJob, 1);
     EXPECT_FALSE (refreshedDuringJob);
