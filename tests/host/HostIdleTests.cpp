@@ -1,7 +1,8 @@
 // The plug-in inside a host that drives the editor from its own GUI thread, as Carla does: that
 // thread calls effEditIdle every 30 ms and needs each call back quickly, or the host stops
 // painting and answering and the desktop offers to end it. Whatever the plug-in waits for (a
-// row's menu, a question, a job adding files) must leave every call quick. The user is played
+// row's menu, a question, the dialog that adds an attribute, a job adding files) must leave
+// every call quick. The user is played
 // through the X server's test extension; the catalogue is read with SQLite.
 
 #include <gtest/gtest.h>
@@ -598,4 +599,58 @@ TEST (HostIdle, ThePluginClosedWhileFilesAreAddedStopsTheJobCleanly)
                   &partial, nullptr);
     sqlite3_close (db);
     EXPECT_EQ (partial, 0);
+}
+
+
+namespace
+{
+    // The settings menu under the gear, its first line "Attributes Manager", and the manager's
+    // "Add New Attribute" button.
+    constexpr int settingsX = 905, settingsY = 17;
+    constexpr int attributesManagerLineY = 14;
+    constexpr int addAttributeX = 462, addAttributeY = 555;
+
+    int countAttributes (const fs::path& catalogue)
+    {
+        sqlite3* db = nullptr;
+        int count = -1;
+
+        if (sqlite3_open_v2 (catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec (db, "SELECT count(*) FROM attTable",
+                          [] (void* n, int, char** values, char**) { *static_cast<int*> (n) = std::atoi (values[0]); return 0; },
+                          &count, nullptr);
+
+        sqlite3_close (db);
+        return count;
+    }
+}
+
+// The dialog that adds an attribute is up over the attributes manager: the host keeps getting its
+// calls back, and closing the editor meanwhile adds nothing.
+TEST (HostIdle, TheAddAttributeDialogLeavesEveryIdleCallQuickAndAClosedEditorAddsNothing)
+{
+    CarlaHost host (3);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const int attributes = countAttributes (host.catalogue);
+    ASSERT_TRUE (host.openEditor());
+
+    host.click (settingsX, settingsY);
+    const auto menu = host.waitForMenu();
+    ASSERT_TRUE (menu.has_value()) << "the settings menu did not show, or held the host";
+    host.clickOnScreen (menu->x + 60, menu->y + attributesManagerLineY);
+    ASSERT_TRUE (host.idle (500ms)) << "effEditIdle did not return with the attributes manager up";
+
+    host.longest = {};
+    host.click (addAttributeX, addAttributeY);
+    ASSERT_TRUE (host.idle (1s)) << "effEditIdle did not return while the add dialog was up";
+    EXPECT_LT (host.longest.count(), quickCall.count()) << "an idle call waited while the add dialog was up";
+    EXPECT_TRUE (host.screenshot ("host-idle-add-dialog.png"));
+
+    ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+    ASSERT_TRUE (host.openEditor());
+    ASSERT_TRUE (host.idle (500ms));
+    EXPECT_EQ (countAttributes (host.catalogue), attributes);
 }
