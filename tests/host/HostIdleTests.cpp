@@ -2,8 +2,8 @@
 // thread calls effEditIdle every 30 ms and needs each call back quickly, or the host stops
 // painting and answering and the desktop offers to end it. Whatever the plug-in waits for (a
 // row's menu, a question, the dialog that adds an attribute, a job adding files) must leave
-// every call quick. The user is played
-// through the X server's test extension; the catalogue is read with SQLite.
+// every call quick. The user is played through the X server's test extension; the catalogue is
+// read with SQLite.
 
 #include <gtest/gtest.h>
 #include "host/VstHost.h"
