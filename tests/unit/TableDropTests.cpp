@@ -8,6 +8,7 @@
 #include "mainwindow/PluginEditor.h"
 #include "platform/FileUri.h"
 #include "support/EditorOnScreen.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -113,10 +114,12 @@ namespace
             processor->audioWildcard = "*.wav";
             editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
             showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
         }
 
         void TearDown() override
         {
+            answers.reset();
             editor.reset();
             processor.reset();
             // The table sets this for the whole process; later tests expect the default.
@@ -124,6 +127,13 @@ namespace
         }
 
         const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+
+        // A drop on the table, and what it starts (the add job) run to its end.
+        void drop (const juce::StringArray& paths)
+        {
+            editor->mainPanel->filesDropped (paths, 10, 10);
+            answers->settle();
+        }
 
         int catalogueRows()
         {
@@ -134,6 +144,7 @@ namespace
         ReadyCatalogue catalogue;
         std::unique_ptr<SablecordAudioProcessor> processor;
         std::unique_ptr<SablecordProcessorEditor> editor;
+        std::unique_ptr<ScriptedAnswers> answers;
     };
 }
 
@@ -146,6 +157,7 @@ TEST_F (TableDropWindowTest, WithoutTheDialogADropIsAddedAtOnceEvenAfterADragOut
     auto& panel = *editor->mainPanel;
     ASSERT_TRUE (panel.isInterestedInFileDrag ({ tree.path ({}) }));
     panel.filesDropped ({ tree.path ({}) }, 10, 10);
+    answers->settle();
 
     EXPECT_EQ (catalogueRows(), 2);
     EXPECT_TRUE (processor->newFiles.isEmpty());
@@ -159,7 +171,7 @@ TEST_F (TableDropWindowTest, WithoutTheDialogADropIsAddedAtOnceEvenAfterADragOut
 TEST_F (TableDropWindowTest, WithTheDialogADropOpensItWithTheFilesWaiting)
 {
     processor->newFilesDialog = "1";
-    editor->mainPanel->filesDropped ({ tree.path ("a/b"), tree.path ("KICK.WAV") }, 10, 10);
+    drop ({ tree.path ("a/b"), tree.path ("KICK.WAV") });
 
     ASSERT_NE (processor->newFilesWindow, nullptr);
     EXPECT_TRUE (processor->newFilesWindow->isVisible());
@@ -172,7 +184,7 @@ TEST_F (TableDropWindowTest, WithTheDialogADropOpensItWithTheFilesWaiting)
 TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
 {
     processor->newFilesDialog = "0";
-    editor->mainPanel->filesDropped ({ tree.path ("KICK.WAV"), tree.path ("snare.xyz") }, 10, 10);
+    drop ({ tree.path ("KICK.WAV"), tree.path ("snare.xyz") });
     pumpUntil ([this] { return processor->messageBox != nullptr && processor->messageBox->isVisible(); });
 
     ASSERT_NE (processor->messageBox, nullptr);
@@ -190,7 +202,7 @@ TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
 TEST_F (TableDropWindowTest, SelectedRowsDraggedOutLeaveAsCopiesOfTheirFiles)
 {
     processor->newFilesDialog = "0";
-    editor->mainPanel->filesDropped ({ tree.path ({}) }, 10, 10);
+    drop ({ tree.path ({}) });
     pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
 
     auto& panel = *editor->mainPanel;
@@ -246,14 +258,14 @@ TEST_F (TableDropWindowTest, ALinkAndTheFolderItLeadsToAddEachFileOnce)
     auto storedPaths = [this] { return querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"); };
     const juce::StringArray real { lib.getChildFile ("Drums/kick.wav").getFullPathName(), lib.getChildFile ("Drums/snare.wav").getFullPathName() };
 
-    editor->mainPanel->filesDropped ({ lib.getFullPathName() }, 10, 10);
+    drop ({ lib.getFullPathName() });
     EXPECT_EQ (storedPaths(), real);
     pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
     EXPECT_EQ (processor->shownRows.size(), 2);
 
     for (auto* dropped : { "A link to Drums", "A link to Drums/kick.wav", "Drums/kick again.wav" })
     {
-        editor->mainPanel->filesDropped ({ lib.getChildFile (dropped).getFullPathName() }, 10, 10);
+        drop ({ lib.getChildFile (dropped).getFullPathName() });
         EXPECT_EQ (storedPaths(), real) << dropped;
         EXPECT_TRUE (processor->newFiles.isEmpty()) << dropped;
     }
@@ -275,7 +287,7 @@ TEST_F (TableDropWindowTest, NamesThatAreNotUtf8AreLeftOutAndNamed)
         ASSERT_EQ (::link (odd.getChildFile ("good.wav").getFullPathName().toRawUTF8(), bytes.c_str()), 0);
 
     auto strayPath = juce::String::fromUTF8 (stray.data(), (int) stray.size());
-    editor->mainPanel->filesDropped ({ strayPath, odd.getFullPathName() }, 10, 10);
+    drop ({ strayPath, odd.getFullPathName() });
 
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable"),
                juce::StringArray ({ odd.getChildFile ("good.wav").getFullPathName() }));
