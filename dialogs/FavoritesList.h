@@ -53,9 +53,10 @@ public:
     juce::TableListBox table;
     int numRows = 0;
     juce::Font cellFont { 15.0f, juce::Font::plain };
-    MenuClosedWithOwner shownMenu;
 
 private:
+    MenuClosedWithOwner shownMenu;
+
     juce::String pathOfRow (int row) const;
     void replaceVanishedFavorite (const juce::String& oldPath);
     void removeFavoriteAfterAsking (const juce::String& path);

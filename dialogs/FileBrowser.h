@@ -145,9 +145,10 @@ public:
     };
 
     ChangeWatch changeWatch;
-    MenuClosedWithOwner shownMenu;
 
 private:
+    MenuClosedWithOwner shownMenu;
+
     void showFolder (const juce::File&);
     void rememberOpenness (const juce::String& caption, const juce::String& text);
     void showContextMenu();
