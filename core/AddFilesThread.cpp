@@ -33,10 +33,10 @@ AddFilesThread::AddFilesThread (SablecordAudioProcessor* p)
 
 AddFilesThread::~AddFilesThread()
 {
-    // Deleted while it runs (the program quits): it stops after the batch it is writing. Never
-    // killed, which would leave the catalogue's transaction and lock behind.
-    signalThreadShouldExit();
-    stopThread (-1);
+    // Deleted while it runs (its processor goes): it writes the rows it has read and stops,
+    // without its pauses. Never killed, which would leave the catalogue's transaction and lock
+    // behind.
+    stopAndWait();
 }
 
 AddFilesThread::Report AddFilesThread::reportFor (const juce::StringArray& skipped, const juce::StringArray& failed)
@@ -85,7 +85,7 @@ void AddFilesThread::run()
 
         auto& waiting = processor->newFiles;
 
-        if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100)
+        if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100 && ! threadShouldExit())
             wait (100 - elapsed);
 
         for (int i = 0; i < waiting.size(); ++i)
@@ -108,6 +108,10 @@ void AddFilesThread::run()
     processor->rowsNeedReload = true;
     processor->filtersNeedRefresh = true;
     processor->tableNeedsRefresh = true;
+
+    // Stopped: nobody is left to read the report.
+    if (threadShouldExit())
+        return;
 
     wait (100);
 

@@ -4,7 +4,8 @@
 
 // Turns the waiting files of SablecordAudioProcessor::newFiles into catalogue rows behind
 // the progress overlay, skipping files already catalogued, and reports the skipped and
-// failed ones in one message. The caller empties newFiles after deleting the job.
+// failed ones in one message. The caller empties newFiles once the job has ended. Stopped (its
+// processor goes), it stops between two files and writes the rows it has read before it ends.
 class AddFilesThread : public myThreadWithProgressBar
 {
 public:

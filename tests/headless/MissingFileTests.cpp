@@ -170,7 +170,7 @@ protected:
     void collect()
     {
         CollectingMissingFilesThread job ("Searching, please wait...", processor.get());
-        EXPECT_TRUE (runToEnd (job));
+        EXPECT_TRUE (testsupport::runToEnd (job));
     }
 
     TempFolder disk;
@@ -229,7 +229,7 @@ TEST_F (MissingFiles, SearchingOneFile)
 
         SearchingFileThread job ("Searching, please wait...", processor.get(), missing, c.answer);
         EXPECT_EQ (job.folderChosen, c.answer != juce::File());
-        runToEnd (job);
+        testsupport::runToEnd (job);
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
 }
@@ -244,7 +244,7 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
 
     {
         SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get(), juce::File());
-        cancelled.runThread();
+        testsupport::runToEnd (cancelled);
         EXPECT_FALSE (cancelled.searched());
     }
 
@@ -284,7 +284,7 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
 
     {
         SearchingMissingFilesThread again ("Searching, please wait...", processor.get(), disk.file ("later"));
-        again.runThread();
+        testsupport::runToEnd (again);
         EXPECT_EQ (again.foundCount(), 1);
     }
 
@@ -310,7 +310,7 @@ TEST_F (MissingFiles, SelectFolderNeverRelinksARowToAnotherRowsFile)
 
     {
         SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.folder);
-        job.runThread();
+        testsupport::runToEnd (job);
     }
 
     auto stored = [this] (const char* id)
@@ -348,7 +348,7 @@ TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)
 
     {
         SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.file ("moved"));
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.foundCount(), 0);
     }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/PluginEditor.h"
 #include "platform/FileUri.h"
 #include "support/EditorOnScreen.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -113,10 +114,12 @@ namespace
             processor->audioWildcard = "*.wav";
             editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
             showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
         }
 
         void TearDown() override
         {
+            answers.reset();
             editor.reset();
             processor.reset();
             // The table sets this for the whole process; later tests expect the default.
@@ -141,6 +144,7 @@ namespace
         ReadyCatalogue catalogue;
         std::unique_ptr<SablecordAudioProcessor> processor;
         std::unique_ptr<SablecordProcessorEditor> editor;
+        std::unique_ptr<ScriptedAnswers> answers;
     };
 }
 
