@@ -302,12 +302,14 @@ namespace
             return Box { x, bestTop, bestTop + bestLength - 1 };
         }
 
-        std::optional<Box> waitForQuestion()
+        // What a look finds within 3 s of idling (nothing once a call did not come back).
+        template <typename Look>
+        auto waitFor (Look look) -> decltype (look())
         {
             for (int i = 0; i < 30; ++i)
             {
-                if (auto box = questionBox())
-                    return box;
+                if (auto found = look())
+                    return found;
 
                 if (! idle (100ms))
                     break;
@@ -315,6 +317,8 @@ namespace
 
             return std::nullopt;
         }
+
+        std::optional<Box> waitForQuestion() { return waitFor ([this] { return questionBox(); }); }
 
         // One of the question's buttons, spaced evenly in the box.
         void clickButton (const Box& box, const std::vector<std::string>& buttons, size_t which)
@@ -358,19 +362,7 @@ namespace
             return std::nullopt;
         }
 
-        std::optional<XWindowAttributes> waitForMenu()
-        {
-            for (int i = 0; i < 30; ++i)
-            {
-                if (auto menu = menuWindow())
-                    return menu;
-
-                if (! idle (100ms))
-                    break;
-            }
-
-            return std::nullopt;
-        }
+        std::optional<XWindowAttributes> waitForMenu() { return waitFor ([this] { return menuWindow(); }); }
 
         bool screenshot (const char* name)
         {
