@@ -3,7 +3,7 @@
 #include "core/ThreadWithProgressBar.h"
 #include "platform/FolderCollector.h"
 
-// Walks the library folder for files created after the last scan, on its own thread, under
+// Walks the library folder for files new since the last scan, on its own thread, under
 // the busy overlay, so a large tree or a slow mount never freezes the host's window.
 //
 // Everything it needs is copied in when it is made; found is filled on the job thread and

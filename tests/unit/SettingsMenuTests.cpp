@@ -14,6 +14,16 @@ using namespace testsupport;
 
 namespace
 {
+    // Scans tell new files by whole seconds (change times often have no more): a file counts as
+    // old only from the second after the one it came in.
+    void waitForTheNextSecond()
+    {
+        const auto second = juce::Time::currentTimeMillis() / 1000;
+
+        while (juce::Time::currentTimeMillis() / 1000 == second)
+            juce::Thread::sleep (10);
+    }
+
     // Runs an action once, from the message loop, as soon as a pop-up menu is open: what the
     // host may do while the menu's own loop runs.
     struct WhenMenuOpens : juce::Timer
@@ -220,8 +230,8 @@ TEST_F (SettingsMenu, ScanWithoutALibraryFolderAsksForOne)
 }
 
 // Scans in a row: the first after a folder was chosen offers every matching file, each later
-// one only what came to be since the previous one started; the dialog shows whatever the
-// new-files dialog setting says.
+// one only what came to be since the second the previous one started in; the dialog shows
+// whatever the new-files dialog setting says.
 TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
 {
     const auto kick = make ("Kick.wav"), hat = make ("drums/HAT.WAV"), loop = make ("drums/loops/Loop.mp3");
@@ -241,6 +251,7 @@ TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
             walkStart = juce::Time::currentTimeMillis();
     };
 
+    waitForTheNextSecond();
     const auto before = juce::Time::currentTimeMillis();
     scan();
 
@@ -260,8 +271,9 @@ TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
 
     // Cancelled in the dialog: not offered again. A file made since is.
     processor->newFilesWindow->buttonClicked (&processor->newFilesWindow->closeButton);
-    juce::Thread::sleep (30);
+    waitForTheNextSecond();
     const auto snare = make ("drums/Snare.wav");
+    waitForTheNextSecond();
     scan();
     EXPECT_EQ (offered(), pathsOf ({ snare }));
     EXPECT_TRUE (processor->newFilesWindow->isVisible());
