@@ -580,6 +580,8 @@ TEST_F (FileBrowserTest, AddToDatabaseInsertsExactlyTheAudioFilesOnce)
     openFolder ("Kicks");
     select ({ "Kicks", "Kicks/kick.wav", "loop.wav", "readme.md" });
     browser->runMenuCommand (myFileTreeClass::addToDatabaseItem);
+    // The add runs as the instance's job once the command has returned.
+    pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
 
     juce::StringArray expected { samples.file ("Kicks/deep/sub.wav").getFullPathName(),
                                  samples.file ("Kicks/kick.wav").getFullPathName(),
