@@ -122,6 +122,12 @@ void AddFilesThread::run()
     else if (! notice.isEmpty())
         report.message << "\n\n" << notice.title << "\n" << notice.message;
 
-    if (! report.isEmpty())
-        processor->showMessage (report.title, report.message, "Ok", {}, {});
+    finalReport = report;
+}
+
+void AddFilesThread::threadComplete (bool cancelled)
+{
+    // Only where the add was asked for: a window opened later never heard of it.
+    if (! cancelled && ! finalReport.isEmpty())
+        processor->showMessage (finalReport.title, finalReport.message, "Ok", {}, {});
 }

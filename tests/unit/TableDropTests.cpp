@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/MessageOverlay.h"
@@ -248,6 +251,48 @@ TEST_F (TableDropWindowTest, ADropReturnsWhileItsFilesAreAddedAndTheAddEndsWitho
         }
 
         rowsBefore = catalogueRows();
+    }
+}
+
+// The add's report (here: a name it could not take) shows in the window the drop was made in;
+// a window opened after that one closed never hears of it.
+TEST_F (TableDropWindowTest, TheAddsReportShowsOnlyInTheWindowOfItsDrop)
+{
+    processor->newFilesDialog = "0";
+    answers.reset();
+    editor.reset();
+
+    for (const bool closedMeanwhile : { false, true })
+    {
+        SCOPED_TRACE (closedMeanwhile ? "the window closed during the add" : "the window stayed open");
+        editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+        showOnDesktop (*editor);
+        processor->messageBox.reset();
+
+        const auto dropped = tree.folder.file (closedMeanwhile ? "closed" : "open");
+        ASSERT_TRUE (dropped.createDirectory());
+        writeSineWav (dropped.getChildFile ("take.wav"), 0.02);
+        const auto badName = dropped.getFullPathName().toStdString() + "/bad\xff.wav";
+        ASSERT_EQ (::close (::open (badName.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+
+        editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        ASSERT_EQ (processor->runningJobs.size(), 1u);
+
+        // Closed and opened again at once, while the add still runs.
+        if (closedMeanwhile)
+        {
+            editor.reset();
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+            showOnDesktop (*editor);
+        }
+
+        pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
+        pump (100);
+
+        auto* box = processor->messageBox.get();
+        const bool reportShown = box != nullptr && box->isVisible() && box->titleText.contains ("not valid UTF-8");
+        EXPECT_EQ (reportShown, ! closedMeanwhile);
+        editor.reset();
     }
 }
 
