@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <memory>
 
 namespace testsupport
 {
@@ -14,17 +13,24 @@ namespace testsupport
     inline bool returnsWithItUp (const std::function<void()>& action, const std::function<bool()>& isUp,
                                  std::function<void()> letGo, int waitMs = 2000)
     {
-        auto returned = std::make_shared<bool> (false);
-
-        // Runs only while the action is still on the stack, so what letGo refers to still exists.
-        juce::Timer::callAfterDelay (waitMs, [returned, letGo = std::move (letGo)]
+        // Fires only while the action is still on the stack.
+        struct Watchdog : juce::Timer
         {
-            if (! *returned && letGo)
-                letGo();
-        });
+            std::function<void()> letGo;
 
+            void timerCallback() override
+            {
+                stopTimer();
+
+                if (letGo)
+                    letGo();
+            }
+        } watchdog;
+
+        watchdog.letGo = std::move (letGo);
+        watchdog.startTimer (waitMs);
         action();
-        *returned = true;
+        watchdog.stopTimer();
         return isUp();
     }
 }
