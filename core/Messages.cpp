@@ -61,26 +61,6 @@ void SablecordAudioProcessor::askMessage (const juce::String& title, const juce:
     box->takeKeys();
 }
 
-int SablecordAudioProcessor::waitForMessageAnswer()
-{
-    juce::Component::SafePointer<MessageClass> box (messageBox.get());
-    juce::Component::SafePointer<juce::Component> editor (getActiveEditor());
-
-    if (box == nullptr || editor == nullptr || box->getParentComponent() != editor.getComponent() || ! box->isVisible())
-        return 0;
-
-    auto answer = std::make_shared<int> (-1);
-    box->question = true;
-    box->onAnswer = [answer] (int result) { *answer = result; };
-    box->takeKeys();
-
-    while (*answer < 0 && editor != nullptr)
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (10))
-            break;
-
-    return juce::jmax (0, *answer);
-}
-
 void SablecordAudioProcessor::showInFileManager (const juce::File& item)
 {
     // A file is shown in its folder; anything else (a folder, one that is gone) is the folder.

@@ -253,8 +253,6 @@ public:
     void askMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
                      const juce::String& secondButton, const juce::String& thirdButton,
                      std::function<void (int)> answered);
-    // TEMPORARY until every caller uses askMessage.
-    int waitForMessageAnswer();
     // "Show in Explorer": the item in the file manager; when that cannot be done, now or once
     // the helper programs have ended, a message naming the folder. Message thread.
     void showInFileManager (const juce::File& item);

@@ -120,18 +120,6 @@ void myThreadWithProgressBar::launch (Done whenDone)
     launchThread();
 }
 
-bool myThreadWithProgressBar::runThread()
-{
-    auto ended = std::make_shared<int> (-1);
-    launch ([ended] (bool open) { *ended = open ? 1 : 0; });
-
-    while (*ended < 0)
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
-            break;
-
-    return *ended == 1;
-}
-
 void myThreadWithProgressBar::launchThread()
 {
     if (isThreadRunning())

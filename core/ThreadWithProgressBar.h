@@ -46,9 +46,6 @@ public:
 
     void launchThread();
 
-    // TEMPORARY until every caller uses start(): launches and pumps the message loop until the end.
-    bool runThread();
-
     void timerCallback() override;
 
     // Called once on the message thread after the thread has ended; cancelled is true when
