@@ -52,8 +52,6 @@ public:
     // the editor went away while the job ran.
     virtual void threadComplete (bool cancelled);
 
-    bool isRunningJob() const { return counted; }
-
     SablecordAudioProcessor* processor;
     // In (0, 1.01): the fraction shown as a bar; negative (busy) or anything else: title only.
     std::atomic<double> progress { 0.0 };

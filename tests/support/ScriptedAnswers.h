@@ -75,11 +75,17 @@ namespace testsupport
 
         const Question* last() const { return asked.empty() ? nullptr : &asked.back(); }
 
+        // A question waits for its answer.
+        bool questionUp() const
+        {
+            auto* box = processor.messageBox.get();
+            return box != nullptr && box->awaitsAnswer();
+        }
+
         // Nothing waits for the user any more: no question up, no menu open, no job running.
         bool quiet() const
         {
-            auto* box = processor.messageBox.get();
-            return processor.modalJobsRunning.load() == 0 && (box == nullptr || ! box->awaitsAnswer())
+            return processor.modalJobsRunning.load() == 0 && ! questionUp()
                 && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
         }
 

@@ -197,14 +197,8 @@ namespace
 
             answers->answerQuestions = false;
             return returnsWithItUp ([cell] { cell->buttonClicked (&cell->deleteButton); },
-                                    [this] { return questionUp(); },
+                                    [this] { return answers->questionUp(); },
                                     [this] { processor->messageBox->buttonClicked (&processor->messageBox->secondButton); });
-        }
-
-        bool questionUp() const
-        {
-            auto* box = processor->messageBox.get();
-            return box != nullptr && box->awaitsAnswer();
         }
 
         const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();

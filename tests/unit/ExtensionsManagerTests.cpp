@@ -129,14 +129,8 @@ namespace
 
             answers->answerQuestions = false;
             return returnsWithItUp ([cell] { cell->buttonClicked (&cell->deleteButton); },
-                                    [this] { return questionUp(); },
+                                    [this] { return answers->questionUp(); },
                                     [this] { processor->messageBox->buttonClicked (&processor->messageBox->secondButton); });
-        }
-
-        bool questionUp() const
-        {
-            auto* box = processor->messageBox.get();
-            return box != nullptr && box->awaitsAnswer();
         }
 
         Cells::EditableTextCustomComponent* textCell (int row, int column)
