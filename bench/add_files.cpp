@@ -147,6 +147,17 @@ namespace
         return secondsSince (start);
     }
 
+    // Starts the job and runs the message loop until its end has been handled, as the
+    // plug-in's window would meanwhile.
+    void runToEnd (AddFilesThread& job)
+    {
+        bool ended = false;
+        job.launch ([&ended] (bool) { ended = true; });
+
+        while (! ended)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     double timeJob (SablecordAudioProcessor& processor, const juce::StringArray& paths)
     {
         processor.newFiles.clear();
@@ -157,7 +168,7 @@ namespace
         auto start = Clock::now();
         {
             AddFilesThread job (&processor);
-            job.runThread();
+            runToEnd (job);
         }
         auto seconds = secondsSince (start);
 
@@ -180,7 +191,7 @@ namespace
         {
             AddFilesThread firstJob (&first), secondJob (&second);
             secondJob.launchThread();
-            firstJob.runThread();
+            runToEnd (firstJob);
 
             while (secondJob.isTimerRunning())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

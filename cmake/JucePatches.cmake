@@ -51,11 +51,14 @@ function(lark_patch_juce_modules)
         foreach(patch_file IN LISTS ARGN)
             file(SHA256 "${patch_file}" hash)
 
-            # The framework's files end their lines in CR LF; the patches are kept in plain LF.
+            # The framework's files end their lines in CR LF; the patches are kept in plain LF. A
+            # file a patch adds is not there yet.
             foreach(patched IN LISTS files_of_${hash})
-                file(READ "${copies}/${patched}" text)
-                string(REPLACE "\r\n" "\n" text "${text}")
-                file(WRITE "${copies}/${patched}" "${text}")
+                if(EXISTS "${copies}/${patched}")
+                    file(READ "${copies}/${patched}" text)
+                    string(REPLACE "\r\n" "\n" text "${text}")
+                    file(WRITE "${copies}/${patched}" "${text}")
+                endif()
             endforeach()
 
             execute_process(

@@ -33,10 +33,10 @@ AddFilesThread::AddFilesThread (SablecordAudioProcessor* p)
 
 AddFilesThread::~AddFilesThread()
 {
-    // Deleted while it runs (the program quits): it stops after the batch it is writing. Never
-    // killed, which would leave the catalogue's transaction and lock behind.
-    signalThreadShouldExit();
-    stopThread (-1);
+    // Deleted while it runs (its processor goes): it writes the rows it has read and stops,
+    // without its pauses. Never killed, which would leave the catalogue's transaction and lock
+    // behind.
+    stopAndWait();
 }
 
 AddFilesThread::Report AddFilesThread::reportFor (const juce::StringArray& skipped, const juce::StringArray& failed)
@@ -85,7 +85,7 @@ void AddFilesThread::run()
 
         auto& waiting = processor->newFiles;
 
-        if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100)
+        if (auto elapsed = (int) (juce::Time::getMillisecondCounter() - started); elapsed < 100 && ! threadShouldExit())
             wait (100 - elapsed);
 
         for (int i = 0; i < waiting.size(); ++i)
@@ -109,6 +109,10 @@ void AddFilesThread::run()
     processor->filtersNeedRefresh = true;
     processor->tableNeedsRefresh = true;
 
+    // Stopped: nobody is left to read the report.
+    if (threadShouldExit())
+        return;
+
     wait (100);
 
     auto report = reportFor (skipped, failed);
@@ -118,6 +122,12 @@ void AddFilesThread::run()
     else if (! notice.isEmpty())
         report.message << "\n\n" << notice.title << "\n" << notice.message;
 
-    if (! report.isEmpty())
-        processor->showMessage (report.title, report.message, "Ok", {}, {});
+    finalReport = report;
+}
+
+void AddFilesThread::threadComplete (bool cancelled)
+{
+    // Only where the add was asked for: a window opened later never heard of it.
+    if (! cancelled && ! finalReport.isEmpty())
+        processor->showMessage (finalReport.title, finalReport.message, "Ok", {}, {});
 }

@@ -4,7 +4,9 @@
 
 // Turns the waiting files of SablecordAudioProcessor::newFiles into catalogue rows behind
 // the progress overlay, skipping files already catalogued, and reports the skipped and
-// failed ones in one message. The caller empties newFiles after deleting the job.
+// failed ones in one message, in the window the add was started from (none once that closed).
+// The caller empties newFiles once the job has ended. Stopped (its processor goes), it stops
+// between two files and writes the rows it has read before it ends.
 class AddFilesThread : public myThreadWithProgressBar
 {
 public:
@@ -12,6 +14,7 @@ public:
     ~AddFilesThread() override;
 
     void run() override;
+    void threadComplete (bool cancelled) override;
 
     struct Report
     {
@@ -32,5 +35,7 @@ public:
     static constexpr int msPerCommit = 250;
 
 private:
+    Report finalReport; // written by the job thread, read after it ended
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddFilesThread)
 };

@@ -14,8 +14,9 @@ ChangingAttsThread::ChangingAttsThread (const juce::String& title, SablecordAudi
 
 ChangingAttsThread::~ChangingAttsThread()
 {
-    // A catalogue write is never cut off halfway; it ends by itself.
-    stopThread (-1);
+    // A processor that goes during the job waits for its one write to end: it is never cut off
+    // half-way, and run() uses this object's members until then.
+    stopAndWait();
     finish();
 }
 
@@ -33,6 +34,9 @@ void ChangingAttsThread::run()
 {
     using P = SablecordAudioProcessor;
     progress = -1.0;
+
+    // Each job is one transaction: nothing here asks threadShouldExit(), so a stop asked for
+    // while it runs lets the whole write (or its rollback) finish first.
 
     auto outcomeOf = [] (bool stored) { return stored ? Outcome::stored : Outcome::failed; };
 

@@ -14,6 +14,7 @@
 // are changed afterwards on the message thread, in the completion (or, for a job deleted
 // before its completion ran, in the destructor), so the views can keep painting meanwhile.
 // The selection is taken when the job is made. A failure is shown once, after the job.
+// The change is one whole catalogue write: a processor destroyed meanwhile waits for it to end.
 class ChangingAttsThread : public myThreadWithProgressBar
 {
 public:

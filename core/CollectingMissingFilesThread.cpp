@@ -18,7 +18,7 @@ CollectingMissingFilesThread::~CollectingMissingFilesThread()
 {
     signalThreadShouldExit();
     notify();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
     finish();
 }
 

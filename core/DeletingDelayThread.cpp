@@ -10,7 +10,7 @@ DeletingDelayThread::~DeletingDelayThread()
     // Only a pause: a job deleted early ends it at once.
     signalThreadShouldExit();
     notify();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
 }
 
 void DeletingDelayThread::run()

@@ -11,7 +11,7 @@ InfoThread::~InfoThread()
     // Nothing but a wait: a notice deleted early ends it at once.
     signalThreadShouldExit();
     notify();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
 }
 
 void InfoThread::launch (const juce::String& title, SablecordAudioProcessor* processor)

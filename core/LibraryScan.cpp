@@ -38,6 +38,17 @@ juce::int64 LibraryScan::lastScanTime (const juce::String& stored)
     return negative ? -value : value;
 }
 
+bool LibraryScan::isNewSince (const platform::FileTimes& times, juce::int64 lastScan)
+{
+    if (! times.readable)
+        return false;
+
+    // Whole seconds, rounded down (times before 1970 included).
+    const auto secondOf = [] (juce::int64 ms) { return ms / 1000 - (ms % 1000 < 0 ? 1 : 0); };
+
+    return secondOf (platform::creationTimeMs (times)) >= secondOf (lastScan);
+}
+
 juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
                                                   juce::int64 lastScan, const std::function<bool()>& shouldStop,
                                                   platform::WalkProblems* problems,
@@ -51,7 +62,7 @@ juce::StringArray LibraryScan::filesCreatedAfter (const juce::File& folder, cons
 
     platform::FolderCollector::forWildcard (pattern).forEachFile ({ folder }, [&] (const juce::File& file)
     {
-        if (platform::creationTimeMs (timesOf (file)) > lastScan)
+        if (isNewSince (timesOf (file), lastScan))
             found.add (file.getFullPathName());
     }, shouldStop, problems);
 

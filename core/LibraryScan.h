@@ -22,10 +22,16 @@ public:
     // without digits; a number too large for 64 bits stops at the largest one.
     static juce::int64 lastScanTime (const juce::String& stored);
 
-    // The full paths of the files below folder that match the pattern and came to be strictly
-    // after lastScan (milliseconds since 1970), in walk order. A file whose creation time cannot
-    // be read counts as created at 0. shouldStop is asked between entries; stopped, it gives
-    // what was found until then. What the walk could not take goes to problems when given.
+    // Whether a file with these times is new since a scan that began at lastScan (milliseconds
+    // since 1970): it came to be in that scan's second or later. Where the file system keeps
+    // whole-second change times, a file that arrived just after the scan began carries a time
+    // before it; such a file is offered, and one from just before it may be offered twice (the
+    // add step skips what is catalogued already). A file that cannot be looked at is not new.
+    static bool isNewSince (const platform::FileTimes& times, juce::int64 lastScan);
+
+    // The full paths of the files below folder that match the pattern and are new since
+    // lastScan (isNewSince), in walk order. shouldStop is asked between entries; stopped, it
+    // gives what was found until then. What the walk could not take goes to problems when given.
     // timesOf reads each file's times (tests give files the times they need).
     static juce::StringArray filesCreatedAfter (const juce::File& folder, const juce::String& pattern,
                                                 juce::int64 lastScan, const std::function<bool()>& shouldStop = {},

@@ -148,6 +148,18 @@ MessageClass::~MessageClass()
 {
     for (auto* button : { &firstButton, &secondButton, &thirdButton })
         button->removeListener (this);
+
+    // A question nobody answered counts as Cancel: its asker hears 0 and does nothing.
+    if (question && ! answered && processor != nullptr && onAnswer != nullptr)
+        processor->callOnMessageThread ([unanswered = onAnswer] { unanswered (0); });
+}
+
+void MessageClass::takeKeys()
+{
+    setWantsKeyboardFocus (true);
+
+    if (isShowing())
+        grabKeyboardFocus();
 }
 
 juce::StringArray MessageClass::linesOf (const juce::String& text, const juce::Font& font, float width,
@@ -314,12 +326,11 @@ void MessageClass::buttonClicked (juce::Button* button)
 {
     auto answer = button == &firstButton ? 1 : button == &secondButton ? 2 : 3;
 
-    juce::Component::SafePointer<MessageClass> self (this);
-    exitModalState (answer);
-
-    if (self == nullptr)
+    // One answer only: a second click on the hiding box is not a second answer.
+    if (answered)
         return;
 
+    answered = true;
     setVisible (false);
     setEnabled (false);
 
@@ -328,7 +339,7 @@ void MessageClass::buttonClicked (juce::Button* button)
         focusBefore->grabKeyboardFocus();
 
     if (processor != nullptr && onAnswer != nullptr)
-        processor->callOnMessageThread ([answered = onAnswer, answer] { answered (answer); });
+        processor->callOnMessageThread ([reply = onAnswer, answer] { reply (answer); });
 
     // Notices held while this box waited come next, after its caller has had the answer.
     if (processor != nullptr)

@@ -47,14 +47,24 @@ public:
     SablecordAudioProcessor* processor;
     // What had the keyboard focus when the box was made; it gets it back when the box is answered.
     juce::Component::SafePointer<juce::Component> focusBefore;
-    // For a question nobody waits for in a loop: gets the button's number on the message
-    // thread, after the click, with this box possibly gone.
+    // Gets the button's number on the message thread, after the click, with this box possibly
+    // gone.
     std::function<void (int)> onAnswer;
+    // A question (SablecordAudioProcessor::askMessage): it has the keys while it is shown, and
+    // going without a click (a newer message, the editor closed) answers 0 once.
+    bool question = false;
+
+    bool awaitsAnswer() const { return question && ! answered && isVisible(); }
+    void takeKeys();
+    bool keyPressed (const juce::KeyPress&) override { return question; }
+    bool keyStateChanged (bool) override { return question; }
 
 private:
     // Lays the texts out for a box at most this high: it grows with its lines, and only a box
     // that would not fit shortens long words, then drops the last lines.
     void layOut (int room);
+
+    bool answered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageClass)
 };

@@ -36,33 +36,29 @@ void SablecordAudioProcessor::showMessage (const juce::String& title, const juce
     }
 }
 
-int SablecordAudioProcessor::waitForMessageAnswer()
+void SablecordAudioProcessor::askMessage (const juce::String& title, const juce::String& message,
+                                          const juce::String& firstButton, const juce::String& secondButton,
+                                          const juce::String& thirdButton, std::function<void (int)> answered)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    juce::Component::SafePointer<MessageClass> box (messageBox.get());
-    juce::Component::SafePointer<juce::Component> editor (getActiveEditor());
+    showMessage (title, message, firstButton, secondButton, thirdButton);
 
-    if (box == nullptr || editor == nullptr || box->getParentComponent() != editor.getComponent() || ! box->isVisible())
-        return 0;
+    auto* box = messageBox.get();
+    auto* editor = getActiveEditor();
 
-    // The answer outlives this call: the box may be answered or deleted after we gave up.
-    auto answer = std::make_shared<int> (-1);
-    box->enterModalState (true, juce::ModalCallbackFunction::create ([answer] (int result) { *answer = result; }));
+    // Nobody could answer a box no editor shows: it counts as not answered, now.
+    if (box == nullptr || editor == nullptr || box->getParentComponent() != editor || ! box->isVisible())
+    {
+        if (answered != nullptr)
+            callOnMessageThread ([answered] { answered (0); });
 
-    // A newer message deletes the box and a closed window deletes the editor: both end the
-    // wait as "no answer", and nothing of either is touched afterwards.
-    while (*answer < 0 && box != nullptr && editor != nullptr)
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (10))
-            break;
+        return;
+    }
 
-    if (*answer >= 0)
-        return *answer;
-
-    if (box != nullptr)
-        box->exitModalState (0);
-
-    return 0;
+    box->question = true;
+    box->onAnswer = std::move (answered);
+    box->takeKeys();
 }
 
 void SablecordAudioProcessor::showInFileManager (const juce::File& item)

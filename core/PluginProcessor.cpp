@@ -58,6 +58,9 @@ SablecordAudioProcessor::SablecordAudioProcessor()
 SablecordAudioProcessor::~SablecordAudioProcessor()
 {
     alive.reset();
+    // Jobs first: they work on the rows and settings below. Each ends between whole steps.
+    infoJob.reset();
+    runningJobs.clear();
     openPreviewFilesByInstance().remove (juce::StringRef (instanceId));
     previewKeys.reset();
     stopPreviewThread();

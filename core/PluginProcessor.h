@@ -28,6 +28,7 @@ class NewFiles_Container_Class;
 class SearchFiles_Container_Class;
 class PreviewKeyboardBridge;
 class InfoThread;
+class myThreadWithProgressBar;
 
 // Which file each live instance previews, keyed by instance id (case-insensitive keys).
 juce::StringPairArray& openPreviewFilesByInstance();
@@ -243,11 +244,15 @@ public:
 
     //==============================================================================
     // Message overlay (core/Messages.cpp). showMessage may be called from any thread and
-    // returns at once; waitForMessageAnswer runs the box's modal loop on the message thread
-    // and gives 1, 2 or 3, or 0 when no editor shows the box or it went away meanwhile.
+    // returns at once. askMessage (message thread) also returns at once; answered gets 1, 2 or 3
+    // on the message thread after the click, or 0 when no editor shows the box or it went away
+    // unanswered (a newer message, the editor closed). It runs only while this instance lives:
+    // what it touches of a window, it checks first.
     void showMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
                       const juce::String& secondButton = {}, const juce::String& thirdButton = {});
-    int waitForMessageAnswer();
+    void askMessage (const juce::String& title, const juce::String& message, const juce::String& firstButton,
+                     const juce::String& secondButton, const juce::String& thirdButton,
+                     std::function<void (int)> answered);
     // "Show in Explorer": the item in the file manager; when that cannot be done, now or once
     // the helper programs have ended, a message naming the folder. Message thread.
     void showInFileManager (const juce::File& item);
@@ -373,8 +378,8 @@ public:
     std::atomic<bool> rowsNeedReload { false };
     std::atomic<bool> searchAllAttributes { false };
     std::atomic<bool> columnsChanged { false };
-    // Jobs pumping the message loop in runThread: refresh timers skip their ticks meanwhile,
-    // since a refresh could delete the component the job was started from.
+    // Jobs running: refresh timers skip their ticks meanwhile, since a refresh could delete
+    // the component a job was started from, or the rows it works on.
     std::atomic<int> modalJobsRunning { 0 };
     // Shared with the audio callback.
     std::atomic<bool> midiControlsTransport { false };
@@ -412,6 +417,8 @@ public:
 
     // The notice of InfoThread::launch while it shows (gone before the overlay it uses).
     std::unique_ptr<InfoThread> infoJob;
+    // Jobs started with myThreadWithProgressBar::start, until each has ended (message thread).
+    std::vector<std::unique_ptr<myThreadWithProgressBar>> runningJobs;
 
     // Expires when this instance goes: answers that come later (a chooser's) check it.
     std::weak_ptr<bool> lifeToken() const { return alive; }

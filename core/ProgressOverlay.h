@@ -38,6 +38,13 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override {}
 
+    // While the job runs the veil has the keys, so nothing typed reaches the window behind;
+    // afterwards they go back to what had them.
+    void takeKeys();
+    void giveKeysBack();
+    bool keyPressed (const juce::KeyPress&) override { return true; }
+    bool keyStateChanged (bool) override { return true; }
+
     static constexpr int boxWidth = 370;
     static constexpr int boxHeight = 150;
 
@@ -45,5 +52,7 @@ public:
     ProgressBarStateClass box { *this };
 
 private:
+    juce::Component::SafePointer<juce::Component> focusBefore;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressBarContainerClass)
 };

@@ -12,9 +12,9 @@ ScanningLibraryThread::ScanningLibraryThread (const juce::String& title, Sableco
 
 ScanningLibraryThread::~ScanningLibraryThread()
 {
-    // A walk still going (the caller's loop was told to quit) ends at its next entry.
+    // A walk still going (the processor is going away) ends at its next entry.
     signalThreadShouldExit();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
 }
 
 void ScanningLibraryThread::timerCallback()

@@ -3,11 +3,11 @@
 #include "core/ThreadWithProgressBar.h"
 #include "platform/FolderCollector.h"
 
-// Walks the library folder for files created after the last scan, on its own thread, under
+// Walks the library folder for files new since the last scan, on its own thread, under
 // the busy overlay, so a large tree or a slow mount never freezes the host's window.
 //
 // Everything it needs is copied in when it is made; found is filled on the job thread and
-// read by the starter once runThread() has returned.
+// read in the job's end callback, on the message thread.
 class ScanningLibraryThread : public myThreadWithProgressBar
 {
 public:
@@ -18,7 +18,7 @@ public:
     void run() override;
 
     // The walk ends at its next entry once the editor it was started from has closed: nothing
-    // would be offered any more, and a large tree would keep the caller's loop going for nothing.
+    // would be offered any more, and a large tree would keep the job going for nothing.
     void timerCallback() override;
 
     // Full paths, in walk order, and what the walk could not take.

@@ -17,7 +17,7 @@ SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAu
 SearchingFileThread::~SearchingFileThread()
 {
     signalThreadShouldExit();
-    stopThread (stopTimeoutMs);
+    stopAndWait();
     finish();
 }
 

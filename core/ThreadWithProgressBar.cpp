@@ -36,7 +36,6 @@ myThreadWithProgressBar::myThreadWithProgressBar (const juce::String& title, Sab
     : juce::Thread ("ThreadWithProgressBar"), processor (p)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    stopTimeoutMs = 1000;
 
     ProgressOverlayRegistry::releaseSlot (*processor);
 
@@ -60,9 +59,65 @@ myThreadWithProgressBar::myThreadWithProgressBar (const juce::String& title, Sab
 
 myThreadWithProgressBar::~myThreadWithProgressBar()
 {
-    stopThread (stopTimeoutMs);
+    stopAndWait();
     stopTimer();
     removeOverlay();
+
+    if (counted)
+        --processor->modalJobsRunning;
+}
+
+void myThreadWithProgressBar::stopAndWait()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+}
+
+void myThreadWithProgressBar::startOwned (std::unique_ptr<myThreadWithProgressBar> job, Done whenDone)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* started = job.get();
+    auto* owner = started->processor;
+    owner->runningJobs.push_back (std::move (job));
+
+    started->launch ([owner, started, whenDone = std::move (whenDone)] (bool open)
+    {
+        // Out of the processor's list first: whenDone may start the next job.
+        std::unique_ptr<myThreadWithProgressBar> ended;
+        auto& jobs = owner->runningJobs;
+
+        for (auto it = jobs.begin(); it != jobs.end(); ++it)
+        {
+            if (it->get() == started)
+            {
+                ended = std::move (*it);
+                jobs.erase (it);
+                break;
+            }
+        }
+
+        if (whenDone)
+            whenDone (open);
+    });
+}
+
+void myThreadWithProgressBar::launch (Done whenDone)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    done = std::move (whenDone);
+
+    // Refresh timers skip their ticks while a job runs: a refresh could delete the component
+    // the job was started from, or the rows it works on.
+    if (! counted)
+    {
+        counted = true;
+        ++processor->modalJobsRunning;
+    }
+
+    launchThread();
 }
 
 void myThreadWithProgressBar::launchThread()
@@ -72,49 +127,13 @@ void myThreadWithProgressBar::launchThread()
     else
         startThread (juce::Thread::Priority::high);
 
-    startTimer (100);
+    // Often enough that a short job's end is not waited for; the bar is redrawn when it moves.
+    startTimer (10);
 
-    // Modal only over an editor: a modal component nobody can see would block every
-    // other window of the process.
+    // The veil takes the keys while it is over the editor. Nothing is made modal: the
+    // framework's plug-in wrapper puts off closing an editor while anything in it is modal.
     if (overlay != nullptr && editor != nullptr && overlay->getParentComponent() == editor.getComponent())
-        overlay->enterModalState (true);
-}
-
-namespace
-{
-    // Counts a job for the whole of runThread, whichever way it ends. Holds the processor,
-    // not the job: the job's completion hook may delete the job.
-    struct ScopedModalJob
-    {
-        explicit ScopedModalJob (SablecordAudioProcessor* p) : processor (p) { ++processor->modalJobsRunning; }
-        ~ScopedModalJob() { --processor->modalJobsRunning; }
-        SablecordAudioProcessor* processor;
-    };
-}
-
-bool myThreadWithProgressBar::runThread()
-{
-    const ScopedModalJob counted (processor);
-    launchThread();
-
-    while (isTimerRunning())
-    {
-        followEditor();
-
-        // The end is noticed within this 5 ms slice rather than at the next 100 ms tick.
-        // Nothing of the job is touched after its completion hook, which may delete it.
-        if (! isThreadRunning())
-        {
-            auto closed = editorClosed;
-            timerCallback();
-            return ! closed;
-        }
-
-        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (5))
-            break;
-    }
-
-    return ! editorClosed;
+        overlay->takeKeys();
 }
 
 void myThreadWithProgressBar::followEditor()
@@ -124,12 +143,9 @@ void myThreadWithProgressBar::followEditor()
 
     editorClosed = true;
 
-    // The overlay lost its window: it must not stay modal for a window that may come next.
+    // The overlay lost its window: it must not show in a window that may come next.
     if (overlay != nullptr)
-    {
-        overlay->exitModalState (0);
         overlay->setVisible (false);
-    }
 }
 
 void myThreadWithProgressBar::timerCallback()
@@ -138,19 +154,42 @@ void myThreadWithProgressBar::timerCallback()
 
     if (isThreadRunning())
     {
-        if (overlay != nullptr && ! editorClosed)
+        const double now = progress.load();
+
+        if (overlay != nullptr && ! editorClosed && now != shownProgress)
         {
-            overlay->box.progress = progress.load();
+            shownProgress = now;
+            overlay->box.progress = now;
             overlay->box.repaint();
         }
 
         return;
     }
 
+    finish();
+}
+
+void myThreadWithProgressBar::finish()
+{
     stopTimer();
-    stopThread (stopTimeoutMs);
+    stopThread (-1);
     removeOverlay();
-    threadComplete (editorClosed);
+
+    const bool closed = editorClosed;
+    auto whenDone = std::move (done);
+    done = nullptr;
+
+    if (counted)
+    {
+        counted = false;
+        --processor->modalJobsRunning;
+    }
+
+    // Nothing of the job is touched after these: either may delete it.
+    threadComplete (closed);
+
+    if (whenDone)
+        whenDone (! closed);
 }
 
 void myThreadWithProgressBar::removeOverlay()
@@ -163,9 +202,9 @@ void myThreadWithProgressBar::removeOverlay()
 
     if (auto* shown = overlay.getComponent())
     {
+        shown->giveKeysBack();
         shown->setVisible (false);
         shown->setEnabled (false);
-        shown->exitModalState (1);
 
         if (processor->progressOverlay.get() == shown)
             processor->progressOverlay.reset();

@@ -2,16 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class SablecordAudioProcessor;
 class ProgressBarContainerClass;
 
-// A long operation: run() does the work on its own thread while a 100 ms timer on the
-// message thread shows its progress in the modal overlay over the editor.
+// A long operation: run() does the work on its own thread while a timer on the message
+// thread shows its progress in the overlay over the editor.
 //
-// Callers construct it on the message thread, call runThread() (which keeps the message
-// loop going) and delete it afterwards. A job also runs to its end when no editor is open.
+// Nothing waits for a job: start() hands it to the processor and returns at once, and what
+// follows runs in the callback once the job has ended, on the message thread. A host that
+// drives the editor from its own GUI thread keeps painting and answering meanwhile. A job
+// also runs to its end when no editor is open; destroying the processor stops it between
+// whole steps.
 class myThreadWithProgressBar : public juce::Thread,
                                 public juce::Timer
 {
@@ -19,12 +23,28 @@ public:
     myThreadWithProgressBar (const juce::String& title, SablecordAudioProcessor* processor);
     ~myThreadWithProgressBar() override;
 
-    void launchThread();
+    // True when the editor the job was started from is still open (or it was started without one).
+    using Done = std::function<void (bool editorStillOpen)>;
 
-    // Returns once the job has ended and its overlay is gone: true normally, false when the
-    // editor the job was started from was closed meanwhile, so the caller (often one of that
-    // editor's components) must touch nothing of it any more.
-    bool runThread();
+    // Message thread. The processor owns the job until it has ended; then threadComplete runs,
+    // then whenDone with the job (deleted right after), unless the processor went first.
+    template <class Job, class WhenDone>
+    static void start (std::unique_ptr<Job> job, WhenDone whenDone)
+    {
+        auto& ref = *job;
+        startOwned (std::move (job), [&ref, whenDone = std::move (whenDone)] (bool open) mutable { whenDone (ref, open); });
+    }
+
+    template <class Job>
+    static void start (std::unique_ptr<Job> job)
+    {
+        startOwned (std::move (job), {});
+    }
+
+    // Starts a job its caller keeps alive until whenDone has run (message thread).
+    void launch (Done whenDone);
+
+    void launchThread();
 
     void timerCallback() override;
 
@@ -35,13 +55,20 @@ public:
     SablecordAudioProcessor* processor;
     // In (0, 1.01): the fraction shown as a bar; negative (busy) or anything else: title only.
     std::atomic<double> progress { 0.0 };
-    int stopTimeoutMs = 1000;
+
+protected:
+    // For the derived destructors: the thread is told to end and waited for, however long its
+    // current step takes (a step is never cut off half-way through).
+    void stopAndWait();
 
 private:
     friend class ProgressOverlayRegistry;
 
+    static void startOwned (std::unique_ptr<myThreadWithProgressBar> job, Done whenDone);
+
     void followEditor();
     void removeOverlay();
+    void finish();
 
     // Our own overlay: held by the processor, or by us after a later job took the
     // processor's place for its own one. Never another job's.
@@ -51,6 +78,10 @@ private:
     juce::Component::SafePointer<juce::Component> editor;
     bool startedWithEditor = false;
     bool editorClosed = false;
+    bool counted = false;
+    double shownProgress = -2.0;
+    int ticks = 0;
+    Done done;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myThreadWithProgressBar)
 };

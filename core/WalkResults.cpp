@@ -165,12 +165,10 @@ namespace WalkResults
             return;
         }
 
-        {
-            AddFilesThread job (p);
-            job.notice = { notice.title, notice.message };
-            job.runThread();
-        }
+        auto job = std::make_unique<AddFilesThread> (p);
+        job->notice = { notice.title, notice.message };
 
-        p->newFiles.clear();
+        // The job reads newFiles until it has ended; its report comes from the job itself.
+        myThreadWithProgressBar::start (std::move (job), [p] (AddFilesThread&, bool) { p->newFiles.clear(); });
     }
 }

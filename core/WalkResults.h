@@ -27,7 +27,7 @@ namespace WalkResults
 
     // The catalogue's new files become these paths, offered in the new-files dialog when the
     // user wants it, else added at once; the notice comes with them (after the add, or over
-    // the dialog), or alone when there is nothing to offer. Message thread. Runs the add job's
-    // loop: the caller keeps what it needs in locals.
+    // the dialog), or alone when there is nothing to offer. Message thread. Returns at once:
+    // the add runs as a job that the processor owns, and empties newFiles once it has ended.
     void offerNewFiles (SablecordAudioProcessor* processor, const juce::StringArray& paths, const Notice& notice);
 }

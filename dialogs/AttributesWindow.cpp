@@ -218,11 +218,11 @@ void Window::buttonClicked (juce::Button* button)
     if (button == &closeButton)
         container->buttonClicked (&container->closeButton);
     else if (button == &addNewButton)
-        addNewAttribute();
+        openAddDialog();
     else if (dialogPanel != nullptr && button == dialogAddButton.get())
-        dialogPanel->exitModalState (1);
+        answerAddDialog (true);
     else if (dialogPanel != nullptr && button == dialogCancelButton.get())
-        dialogPanel->exitModalState (0);
+        answerAddDialog (false);
 }
 
 void Window::refreshAfterDeletion()
@@ -380,32 +380,34 @@ void Window::ToggleButtonCustomComponent::switchFlag()
 
 void Window::ToggleButtonCustomComponent::confirmAndDelete()
 {
-    // The question and the job run nested loops: timers may rebuild every cell (this one
-    // included) and the host may close the editor. Only these locals are used afterwards.
+    // Nothing waits for the answer or the job: meanwhile timers may rebuild every cell (this
+    // one included) and the host may close the editor. The callbacks keep copies of what they
+    // need and check the window.
     auto* proc = owner->processor;
     juce::Component::SafePointer<attributesWindowClass> window (owner);
     const auto id = attId;
 
-    proc->showMessage ("Deleting attribute \"" + attName + "\"", "All values in this attribute will be deleted!",
-                       "Confirm", "Cancel");
-
-    if (proc->waitForMessageAnswer() != 1 || window == nullptr)
-        return;
-
+    proc->askMessage ("Deleting attribute \"" + attName + "\"", "All values in this attribute will be deleted!",
+                      "Confirm", "Cancel", {}, [proc, window, id] (int answer)
     {
-        auto job = std::make_unique<ChangingAttsThread> ("Deleting attribute", proc, id, juce::String(), "delAtt");
-        job->runThread();
-    }
+        if (answer != 1 || window == nullptr)
+            return;
 
-    // Set even after a failure (already alerted) or a closed editor: the views reload what
-    // the file holds.
-    proc->columnsChanged = true;
-    proc->filtersNeedRefresh = true;
-    proc->tableNeedsRefresh = true;
-    proc->rowsNeedReload = true;
+        myThreadWithProgressBar::start (std::make_unique<ChangingAttsThread> ("Deleting attribute", proc, id,
+                                                                              juce::String(), "delAtt"),
+                                        [proc, window] (ChangingAttsThread&, bool)
+        {
+            // Set even after a failure (already alerted) or a closed editor: the views reload
+            // what the file holds.
+            proc->columnsChanged = true;
+            proc->filtersNeedRefresh = true;
+            proc->tableNeedsRefresh = true;
+            proc->rowsNeedReload = true;
 
-    if (window != nullptr)
-        window->refreshAfterDeletion();
+            if (window != nullptr)
+                window->refreshAfterDeletion();
+        });
+    });
 }
 
 //==============================================================================

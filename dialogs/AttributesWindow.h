@@ -11,6 +11,9 @@ class AttributesWindow_Container_Class;
 // (filter panel, main table, attribute panel, text search), the user attributes' names to
 // rename and their delete buttons, and "Add New Attribute" with its dialog.
 //
+// Nothing here waits for the user or a job: the delete question and its job answer through
+// callbacks, and the add dialog is a form over this window (not modal) answered by its buttons.
+//
 // It writes through the processor's attribute operations and tells the other views through
 // the refresh flags; its own table follows with a one-shot timer once the filter panel has
 // reloaded the attributes. Cells are rebuilt at every refresh of the table.
@@ -111,6 +114,10 @@ public:
     // Whether the add dialog is showing (the table and the window's buttons are hidden).
     bool isAddDialogOpen() const;
 
+    // Shows the add dialog over the window and returns at once; its "Add" and "Cancel" go on in
+    // answerAddDialog. A window closed meanwhile takes the dialog with it, unanswered.
+    void openAddDialog();
+
     static constexpr int windowWidth = 360, windowHeight = 470;
     // The window's drawn height while the add dialog shows.
     static constexpr int dialogFormHeight = 400;
@@ -124,13 +131,15 @@ public:
     juce::TextButton closeButton { "Close" };
     juce::Font cellFont;
     int numRows = 0;
+    // Replaced at every opening of the add dialog; deleted buttons first.
     std::unique_ptr<juce::Component> dialogPanel;
     std::unique_ptr<juce::TextButton> dialogAddButton;
     std::unique_ptr<juce::TextButton> dialogCancelButton;
 
 private:
-    // The add dialog (dialogs/AttributesWindowAddDialog.cpp).
-    void addNewAttribute();
+    // The add dialog (dialogs/AttributesWindowAddDialog.cpp): closes the form, then after "Add"
+    // checks the typed name and adds the attribute. Once per opening.
+    void answerAddDialog (bool add);
     void showDialogForm (bool open);
 
     juce::String cellText (int row, int columnId) const;

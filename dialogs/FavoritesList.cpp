@@ -142,11 +142,13 @@ void Favorites::selectedRowsChanged (int lastRowSelected)
         return;
 
     juce::Component::SafePointer<FavoritesTableClass> self (this);
-    proc.showMessage ("Folder not exists", "Maybe, it was renamed or removed outside of this plugin",
-                      "Select Folder", "Cancel");
-
-    if (proc.waitForMessageAnswer() == 1 && self != nullptr)
-        replaceVanishedFavorite (path);
+    proc.askMessage ("Folder not exists", "Maybe, it was renamed or removed outside of this plugin",
+                     "Select Folder", "Cancel", {},
+                     [self, path] (int answer)
+                     {
+                         if (self != nullptr && answer == 1)
+                             self->replaceVanishedFavorite (path);
+                     });
 }
 
 void Favorites::replaceVanishedFavorite (const juce::String& oldPath)
@@ -200,18 +202,29 @@ void Favorites::cellClicked (int rowNumber, int, const juce::MouseEvent& e)
     if (! e.mods.isPopupMenu())
         return;
 
+    // The row is known by its folder: the list may change before the choice arrives. The menu
+    // (at the mouse) closes with nothing chosen when the list goes.
     juce::Component::SafePointer<FavoritesTableClass> self (this);
-    const int chosen = contextMenu().show();
+    const auto path = pathOfRow (rowNumber);
+    const auto options = juce::PopupMenu::Options().withDeletionCheck (*this);
 
-    if (self != nullptr && chosen != 0)
-        runMenuCommand (rowNumber, chosen);
+    contextMenu().showMenuAsync (options, [self, path] (int chosen)
+    {
+        if (self != nullptr && chosen != 0)
+            self->runMenuCommandFor (path, chosen);
+    });
+
+    shownMenu.follow();
 }
 
 void Favorites::runMenuCommand (int row, int itemId)
 {
-    const auto path = pathOfRow (row);
+    runMenuCommandFor (pathOfRow (row), itemId);
+}
 
-    if (path.isEmpty())
+void Favorites::runMenuCommandFor (const juce::String& path, int itemId)
+{
+    if (path.isEmpty() || ! owner->processor->favorites->contains (path))
         return;
 
     if (itemId == showInFileManagerItem)
@@ -230,11 +243,17 @@ void Favorites::removeFavoriteAfterAsking (const juce::String& path)
     auto* processor = owner->processor;
     juce::Component::SafePointer<FavoritesTableClass> self (this);
 
-    processor->showMessage ("Remove \"" + path + "\" from Favorites?", {}, "Confirm", "Cancel");
+    processor->askMessage ("Remove \"" + path + "\" from Favorites?", {}, "Confirm", "Cancel", {},
+                           [self, path] (int answer)
+                           {
+                               if (self != nullptr && answer == 1)
+                                   self->removeFavorite (path);
+                           });
+}
 
-    if (processor->waitForMessageAnswer() != 1 || self == nullptr)
-        return;
-
+void Favorites::removeFavorite (const juce::String& path)
+{
+    auto* processor = owner->processor;
     processor->removeFavorite (path);
     processor->favorites->removeString (path);
 

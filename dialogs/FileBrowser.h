@@ -11,6 +11,36 @@
 
 class SablecordAudioProcessor;
 
+// The pop-up menu a component has open. The framework leaves a menu open after the component
+// it was shown for has gone; this one is closed then, with nothing chosen, as Escape closes it.
+class MenuClosedWithOwner
+{
+public:
+    MenuClosedWithOwner() = default;
+    ~MenuClosedWithOwner() { close(); }
+
+    // Right after showMenuAsync: the menu just shown is the top modal window, alone on the desktop.
+    void follow()
+    {
+        auto* shown = juce::Component::getCurrentlyModalComponent();
+        window = shown != nullptr && shown->isOnDesktop() && shown->getParentComponent() == nullptr ? shown : nullptr;
+    }
+
+    void close()
+    {
+        if (auto* open = window.getComponent())
+        {
+            window = nullptr;
+            open->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
+
+private:
+    juce::Component::SafePointer<juce::Component> window;
+
+    JUCE_DECLARE_NON_COPYABLE (MenuClosedWithOwner)
+};
+
 // The "BROWSER" tab: a button per root ("/", the home folder, local disks) and "Favorites",
 // the favourite folders list above the tree while "Favorites" is on, and the tree of the chosen
 // folder, filled by a background scan and filtered by the enabled extension sets.
@@ -19,6 +49,9 @@ class SablecordAudioProcessor;
 // onto the main table are added to the catalogue and entries dragged out of the plug-in reach
 // other applications as files. The tree's openness is kept per root in the processor (and so in
 // the host's state) and restored by a 100 ms timer once the folder has been read.
+//
+// Nothing waits for the menu's choice or a question's answer: what follows runs in a callback
+// that first checks the browser is still there.
 class myFileTreeClass : public juce::Component,
                         public FileDragSource,
                         public juce::FileBrowserListener,
@@ -51,6 +84,8 @@ public:
 
     void applyAudioFilter();
     void addSelectedFilesToDatabase();
+    // Offers the matching files of these entries (folders at any depth) for the catalogue.
+    void addToDatabase (const juce::Array<juce::File>& entries);
     void saveOpennessState();
     // The favourites panel's split into the processor, where the host's state calls read it.
     void storeFavoritesSplit();
@@ -59,11 +94,13 @@ public:
     // Empties the tree (the list forgets its entries; the folder is read again when shown).
     void clearTree();
 
-    // The context menu for the tree's selection and what its items do.
+    // The context menu for the tree's selection and what its items do, for the selection now
+    // or for the entries the menu was opened on. Delete asks first and returns at once.
     enum MenuItem { addToFavoritesItem = 1, showInFileManagerItem = 2, addToDatabaseItem = 3,
                     deleteItem = 4, rescanItem = 5 };
     juce::PopupMenu contextMenu();
     void runMenuCommand (int itemId);
+    void runMenuCommand (int itemId, const juce::Array<juce::File>& entries);
 
     juce::Array<juce::File> selectedEntries() const;
     juce::String captionOf (const juce::Button*) const;
@@ -110,11 +147,15 @@ public:
     ChangeWatch changeWatch;
 
 private:
+    MenuClosedWithOwner shownMenu;
+
     void showFolder (const juce::File&);
     void rememberOpenness (const juce::String& caption, const juce::String& text);
     void showContextMenu();
     void addToFavorites (const juce::File& folder);
     void deleteEntries (const juce::Array<juce::File>& entries);
+    void moveEntriesToTrash (const juce::Array<juce::File>& entries);
+    void reloadAfterChange();
     void unloadPreviewOf (const juce::Array<juce::File>& entries);
     void reloadAfterHandler();
     void reloadTree();

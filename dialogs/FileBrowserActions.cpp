@@ -80,22 +80,33 @@ juce::PopupMenu myFileTreeClass::contextMenu()
 
 void myFileTreeClass::showContextMenu()
 {
+    // Nothing waits for the choice: the host's GUI thread goes on while the menu is open (at
+    // the mouse). The command acts on the entries the menu was made for, if the browser is
+    // still there; the menu closes with nothing chosen when the browser goes.
     juce::Component::SafePointer<myFileTreeClass> self (this);
-    const int chosen = contextMenu().show();
+    const auto entries = selectedEntries();
+    const auto options = juce::PopupMenu::Options().withDeletionCheck (*this);
 
-    // The menu ran the message loop: timers fired, the host may have closed the editor.
-    if (self != nullptr && chosen != 0)
-        runMenuCommand (chosen);
+    contextMenu().showMenuAsync (options, [self, entries] (int chosen)
+    {
+        if (self != nullptr && chosen != 0)
+            self->runMenuCommand (chosen, entries);
+    });
+
+    shownMenu.follow();
 }
 
 void myFileTreeClass::runMenuCommand (int itemId)
 {
-    const auto entries = selectedEntries();
+    runMenuCommand (itemId, selectedEntries());
+}
 
+void myFileTreeClass::runMenuCommand (int itemId, const juce::Array<juce::File>& entries)
+{
     switch (itemId)
     {
         case addToDatabaseItem:
-            addSelectedFilesToDatabase();
+            addToDatabase (entries);
             break;
 
         case addToFavoritesItem:
@@ -140,7 +151,6 @@ void myFileTreeClass::addToFavorites (const juce::File& folder)
     if (proc.isFavorite (path))
     {
         proc.showMessage ("Already in Favorites", {}, "Ok");
-        proc.waitForMessageAnswer();
         return;
     }
 
@@ -155,15 +165,18 @@ void myFileTreeClass::addToFavorites (const juce::File& folder)
 
 void myFileTreeClass::deleteEntries (const juce::Array<juce::File>& entries)
 {
-    auto& proc = *processor;
     juce::Component::SafePointer<myFileTreeClass> self (this);
 
-    proc.showMessage (FileBrowserRules::deleteTitle (entries), {}, "Confirm", "Cancel");
-    const int answer = proc.waitForMessageAnswer();
+    processor->askMessage (FileBrowserRules::deleteTitle (entries), {}, "Confirm", "Cancel", {},
+                           [self, entries] (int answer)
+                           {
+                               if (self != nullptr && answer == 1)
+                                   self->moveEntriesToTrash (entries);
+                           });
+}
 
-    if (self == nullptr || answer != 1)
-        return;
-
+void myFileTreeClass::moveEntriesToTrash (const juce::Array<juce::File>& entries)
+{
     // The player lets go of the file before it moves.
     unloadPreviewOf (entries);
 
@@ -177,13 +190,23 @@ void myFileTreeClass::deleteEntries (const juce::Array<juce::File>& entries)
 
     if (entries.size() == 1 && ! moved)
     {
-        proc.showMessage ("Error while moving file to Recycle Bin", {}, "Ok");
-        proc.waitForMessageAnswer();
+        // The tree is read again once the failure has been seen.
+        juce::Component::SafePointer<myFileTreeClass> self (this);
 
-        if (self == nullptr)
-            return;
+        processor->askMessage ("Error while moving file to Recycle Bin", {}, "Ok", {}, {}, [self] (int)
+        {
+            if (self != nullptr)
+                self->reloadAfterChange();
+        });
+
+        return;
     }
 
+    reloadAfterChange();
+}
+
+void myFileTreeClass::reloadAfterChange()
+{
     saveOpennessState();
     reloadAfterHandler();
 }
@@ -252,6 +275,11 @@ void myFileTreeClass::reloadTree()
 //==============================================================================
 void myFileTreeClass::addSelectedFilesToDatabase()
 {
+    addToDatabase (selectedEntries());
+}
+
+void myFileTreeClass::addToDatabase (const juce::Array<juce::File>& entries)
+{
     auto& proc = *processor;
     proc.browserAddPending = false;
     filesToAdd.clear();
@@ -259,15 +287,14 @@ void myFileTreeClass::addSelectedFilesToDatabase()
     // Folders give their matching files at any depth, files themselves when they match;
     // a file inside a selected folder comes once, and trash folders are never entered.
     platform::WalkProblems problems;
-    filesToAdd = platform::FolderCollector::forWildcard (proc.audioWildcard).collect (selectedEntries(), {}, &problems);
+    filesToAdd = platform::FolderCollector::forWildcard (proc.audioWildcard).collect (entries, {}, &problems);
 
     juce::StringArray found;
 
     for (auto& file : filesToAdd)
         found.add (file.getFullPathName());
 
-    // The add job runs the message loop; this browser may be gone when it returns, so only the
-    // processor is touched afterwards.
+    // This browser may be gone once the files are offered, so only the processor is touched afterwards.
     auto* p = processor;
     WalkResults::offerNewFiles (p, WalkResults::withoutCatalogued (found, proc.allRows), WalkResults::noticeFor (problems));
     p->browserAddPending = false;

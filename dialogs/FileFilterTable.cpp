@@ -116,11 +116,11 @@ void FileFilterTableClass::buttonClicked (juce::Button* button)
     }
     else if (button == &addNewButton)
     {
-        runAddDialog();
+        openAddDialog();
     }
     else if (dialogPanel != nullptr && (button == dialogAddButton.get() || button == dialogCancelButton.get()))
     {
-        dialogPanel->exitModalState (button == dialogAddButton.get() ? 1 : 0);
+        answerAddDialog (button == dialogAddButton.get());
     }
 }
 

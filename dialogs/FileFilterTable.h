@@ -9,13 +9,14 @@ class Extensions_Container_Class;
 
 // The Extensions Manager's window: the extension sets of the catalogue, their names and lists
 // editable by double click, a Delete cell per set that removes the set with its files, and
-// "Add New Extension" with a small modal dialog inside this window. The seed set "Audio" (id 1)
-// is shown but cannot be changed or deleted.
+// "Add New Extension" with a small dialog inside this window. The seed set "Audio" (id 1) is
+// shown but cannot be changed or deleted.
 //
 // After a change the shared audio wildcard is rebuilt from the enabled sets and a one-shot 50 ms
-// timer reloads the sets once the filter panel has taken the change. Handlers that run a nested
-// loop (the confirmation, a job, the add dialog) keep what they need in locals and check this
-// window afterwards: the host may close the editor meanwhile, and the timer may rebuild every cell.
+// timer reloads the sets once the filter panel has taken the change. Nothing here waits for the
+// user or a job: the confirmation and the jobs answer through callbacks that keep copies of what
+// they need and check this window (the host may close the editor meanwhile, and the timer may
+// rebuild every cell); the add dialog is a form over the window, answered by its buttons.
 class FileFilterTableClass : public juce::Component,
                              public juce::Button::Listener,
                              public juce::Timer,
@@ -52,12 +53,12 @@ public:
                     juce::Component::SafePointer<EditableTextCustomComponent> cell);
     void changeSetExtensions (const juce::String& setId, const juce::String& typedList,
                               juce::Component::SafePointer<EditableTextCustomComponent> cell);
-    // Asks, then deletes the set and its files as a job.
+    // Asks, then deletes the set and its files as a job. Returns at once.
     void deleteSet (const juce::String& setId);
 
-    // The add dialog: runs its modal loop, then adds what was typed after "Add". Gives the
-    // loop's answer (1 "Add", 0 "Cancel" or a closed window).
-    int runAddDialog();
+    // Shows the add dialog over the window and returns at once; "Add" then adds what was typed,
+    // "Cancel" closes it. A window closed meanwhile takes the dialog with it, unanswered.
+    void openAddDialog();
     // What "Add" does with the typed texts: the checks, then the new set.
     void addTypedSet (const juce::String& typedName, const juce::String& typedList);
 
@@ -86,6 +87,9 @@ public:
 
 private:
     bool isAddDialogOpen() const;
+    // The add dialog's buttons: closes the form, then after "Add" goes on with the typed texts.
+    // Once per opening.
+    void answerAddDialog (bool add);
     void showAddDialog (bool shouldShow);
     // A name of another set than exceptId, case ignored, or a type the readers write.
     bool isNameTaken (const juce::String& name, const juce::String& exceptId) const;

@@ -13,15 +13,48 @@ namespace
         field.setColour (juce::TextEditor::outlineColourId, Look::lightgreyAt (0));
         field.setColour (juce::TextEditor::focusedOutlineColourId, Look::lightgreyAt (0));
     }
+
+    // The add dialog's form over the upper window. Not modal: the framework's plug-in wrapper
+    // puts off closing an editor while anything in it is modal. The dialog container around the
+    // window keeps the keys from the editor behind, as for the window itself.
+    struct ExtensionSetForm : juce::Component
+    {
+        ExtensionSetForm()
+        {
+            header.setFont (juce::Font().boldened().withHeight (18.0f));
+            styleField (nameField);
+            styleField (listField);
+
+            header.setBounds (55, 30, 200, 20);
+            nameLabel.setBounds (30, 60, 200, 20);
+            nameField.setBounds (30, 80, 200, 20);
+            // Wider than its field, so the caption shows whole.
+            listLabel.setBounds (30, 110, 215, 20);
+            listField.setBounds (30, 130, 200, 20);
+
+            for (juce::Component* control : { (juce::Component*) &header, (juce::Component*) &nameLabel,
+                                              (juce::Component*) &nameField, (juce::Component*) &listLabel,
+                                              (juce::Component*) &listField })
+                addAndMakeVisible (control);
+        }
+
+        juce::Label header { "ext_header", " Adding New Extensions" };
+        juce::Label nameLabel { {}, "Extension name" };
+        juce::TextEditor nameField;
+        juce::Label listLabel { {}, "Set of extensions (separate with: , )" };
+        juce::TextEditor listField;
+    };
 }
 
-int FileFilterTableClass::runAddDialog()
+void FileFilterTableClass::openAddDialog()
 {
-    juce::Component::SafePointer<FileFilterTableClass> self (this);
-
     dialogCancelButton.reset();
     dialogAddButton.reset();
-    dialogPanel = std::make_unique<juce::Component>();
+    dialogPanel.reset();
+
+    auto form = std::make_unique<ExtensionSetForm>();
+    auto& nameField = form->nameField;
+    dialogPanel = std::move (form);
     addChildComponent (*dialogPanel);
 
     dialogAddButton = std::make_unique<juce::TextButton> ("Add");
@@ -33,49 +66,30 @@ int FileFilterTableClass::runAddDialog()
         button->addListener (this);
     }
 
-    // The labels and fields live while this handler runs; the panel and its buttons stay.
-    juce::Label header ("ext_header", " Adding New Extensions");
-    header.setFont (juce::Font().boldened().withHeight (18.0f));
-    juce::Label nameLabel ({}, "Extension name");
-    juce::TextEditor nameField;
-    juce::Label listLabel ({}, "Set of extensions (separate with: , )");
-    juce::TextEditor listField;
-    styleField (nameField);
-    styleField (listField);
-
-    header.setBounds (55, 30, 200, 20);
-    nameLabel.setBounds (30, 60, 200, 20);
-    nameField.setBounds (30, 80, 200, 20);
-    // Wider than its field, so the caption shows whole.
-    listLabel.setBounds (30, 110, 215, 20);
-    listField.setBounds (30, 130, 200, 20);
     dialogAddButton->setBounds (20, 255, 100, 30);
     dialogCancelButton->setBounds (140, 255, 100, 30);
-
-    for (juce::Component* control : { (juce::Component*) &header, (juce::Component*) &nameLabel, (juce::Component*) &nameField,
-                                      (juce::Component*) &listLabel, (juce::Component*) &listField,
-                                      (juce::Component*) dialogAddButton.get(), (juce::Component*) dialogCancelButton.get() })
-        dialogPanel->addAndMakeVisible (control);
+    dialogPanel->addAndMakeVisible (*dialogAddButton);
+    dialogPanel->addAndMakeVisible (*dialogCancelButton);
 
     showAddDialog (true);
-    dialogPanel->enterModalState (true);
     nameField.grabKeyboardFocus();
+}
 
-    // Timers keep running meanwhile, and a closed editor deletes this window with the panel
-    // (the loop then ends with 0).
-    const int result = dialogPanel->runModalLoop();
-    const auto typedName = nameField.getText();
-    const auto typedList = listField.getText();
+void FileFilterTableClass::answerAddDialog (bool add)
+{
+    auto* form = dynamic_cast<ExtensionSetForm*> (dialogPanel.get());
 
-    if (self == nullptr)
-        return 0;
+    if (form == nullptr || ! isAddDialogOpen())
+        return;
 
+    const auto typedName = form->nameField.getText();
+    const auto typedList = form->listField.getText();
+
+    // The form stays (hidden) until the next opening: this runs in its button's click.
     showAddDialog (false);
 
-    if (result == 1)
+    if (add)
         addTypedSet (typedName, typedList);
-
-    return result;
 }
 
 void FileFilterTableClass::addTypedSet (const juce::String& typedName, const juce::String& typedList)

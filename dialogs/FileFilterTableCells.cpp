@@ -146,38 +146,39 @@ void FileFilterTableClass::renameSet (const juce::String& setId, const juce::Str
     }
 
     juce::Component::SafePointer<FileFilterTableClass> self (this);
-    auto outcome = ChangingAttsThread::Outcome::pending;
 
+    myThreadWithProgressBar::start (std::make_unique<ChangingAttsThread> ("Renaming extension", p, setId + "rrr" + name,
+                                                                          oldName, "rnmExt"),
+                                    [p, self, cell, setId, name, oldName] (ChangingAttsThread& job, bool)
     {
-        auto job = std::make_unique<ChangingAttsThread> ("Renaming extension", p, setId + "rrr" + name, oldName, "rnmExt");
-        job->runThread();
-        outcome = job->outcome();
-    }
+        // The views reload what the file holds, also after a failure (already alerted) and when
+        // the editor closed during the job.
+        p->rowsNeedReload = true;
+        p->filtersNeedRefresh = true;
+        p->tableNeedsRefresh = true;
 
-    // The views reload what the file holds, also after a failure (already alerted) and when
-    // the editor closed during the job.
-    p->rowsNeedReload = true;
-    p->filtersNeedRefresh = true;
-    p->tableNeedsRefresh = true;
+        if (self == nullptr)
+            return;
 
-    if (self == nullptr)
-        return;
+        // Only a stored name is shown as the set's name.
+        const bool stored = job.outcome() == ChangingAttsThread::Outcome::stored;
 
-    // Only a stored name is shown as the set's name.
-    if (outcome == ChangingAttsThread::Outcome::stored)
-    {
-        if (auto* set = p->extensionSetRows[rowOfSet (setId)])
-            set->set (nameEntry, name);
+        if (stored)
+        {
+            if (auto* set = p->extensionSetRows[self->rowOfSet (setId)])
+                set->set (nameEntry, name);
+        }
 
         if (cell != nullptr)
-            cell->showEditedText (name);
-    }
-    else
-    {
-        showStoredName();
-    }
+        {
+            if (stored)
+                cell->showEditedText (name);
+            else
+                cell->showText (oldName);
+        }
 
-    startRefresh (true);
+        self->startRefresh (true);
+    });
 }
 
 void FileFilterTableClass::changeSetExtensions (const juce::String& setId, const juce::String& typedList,
@@ -260,28 +261,26 @@ void FileFilterTableClass::deleteSet (const juce::String& setId)
     const auto extensions = setEntry (row, extensionsEntry);
     juce::Component::SafePointer<FileFilterTableClass> self (this);
 
-    p->showMessage ("Deleting \"" + name + "\"",
-                    "All files with \"" + extensions + "\" extensions will be deleted from Database!", "Confirm", "Cancel");
-    const int answer = p->waitForMessageAnswer();
-
-    if (self == nullptr || answer != 1)
-        return;
-
+    p->askMessage ("Deleting \"" + name + "\"",
+                   "All files with \"" + extensions + "\" extensions will be deleted from Database!", "Confirm", "Cancel",
+                   {}, [p, self, setId, name] (int answer)
     {
-        auto job = std::make_unique<ChangingAttsThread> ("Deleting extension", p, setId, name, "delExt");
-        job->runThread();
-    }
+        if (self == nullptr || answer != 1)
+            return;
 
-    // The set and its files have left the file even when the editor closed during the job:
-    // the shared pattern and the views follow all the same.
-    p->buildEnabledWildcard();
-    p->wildcardChanged = true;
-    p->rowsNeedReload = true;
-    p->filtersNeedRefresh = true;
-    p->tableNeedsRefresh = true;
+        myThreadWithProgressBar::start (std::make_unique<ChangingAttsThread> ("Deleting extension", p, setId, name, "delExt"),
+                                        [p, self] (ChangingAttsThread&, bool)
+        {
+            // The set and its files have left the file even when the editor closed during the
+            // job: the shared pattern and the views follow all the same.
+            p->buildEnabledWildcard();
+            p->wildcardChanged = true;
+            p->rowsNeedReload = true;
+            p->filtersNeedRefresh = true;
+            p->tableNeedsRefresh = true;
 
-    if (self == nullptr)
-        return;
-
-    startRefresh (true);
+            if (self != nullptr)
+                self->startRefresh (true);
+        });
+    });
 }

@@ -311,7 +311,8 @@ void NewFilesTableClass::buttonClicked (juce::Button* button)
         return;
     }
 
-    if (button != &addButton)
+    // A second Add while the job reads the records would add them twice.
+    if (button != &addButton || adding)
         return;
 
     // A comment being typed counts, whenever its focus loss would arrive.
@@ -320,23 +321,22 @@ void NewFilesTableClass::buttonClicked (juce::Button* button)
 
     adding = true;
 
-    // The job runs the message loop; the editor, and this dialog with it, may close meanwhile.
+    // Nothing waits for the job. The editor, and this dialog with it, may close before it ends;
+    // the processor outlives the job (it stops the job when it goes, and then nothing follows).
     auto* p = processor;
     juce::Component::SafePointer<NewFilesTableClass> self (this);
 
+    myThreadWithProgressBar::start (std::make_unique<AddFilesThread> (p), [p, self] (AddFilesThread&, bool)
     {
-        AddFilesThread job (p);
-        job.runThread();
-    }
+        p->newFiles.clear();
+        p->newFilePropertyRows.clear();
 
-    p->newFiles.clear();
-    p->newFilePropertyRows.clear();
-
-    if (self != nullptr)
-    {
-        self->adding = false;
-        self->closeDialog();
-    }
+        if (self != nullptr)
+        {
+            self->adding = false;
+            self->closeDialog();
+        }
+    });
 }
 
 void NewFilesTableClass::closeDialog()

@@ -9,7 +9,8 @@ class NewFiles_Container_Class;
 
 // The "Adding new files" dialog: the waiting files of SablecordAudioProcessor::newFiles on
 // the left, the attribute panel of the selected ones on the right, Add and Cancel below.
-// Edits change only the waiting records; nothing reaches the catalogue before Add.
+// Edits change only the waiting records; nothing reaches the catalogue before Add. Add starts
+// the add job and returns; the dialog closes when the job has ended, if it is still there.
 class NewFilesTableClass : public juce::Component,
                            public juce::Button::Listener,
                            public juce::TableListBoxModel

@@ -148,8 +148,8 @@ void SearchFilesTableClass::buttonClicked (juce::Button* button)
 
 void SearchFilesTableClass::searchFolder()
 {
-    // The chooser answers later and the job runs a nested loop; the host may close the editor
-    // (and with it this window) meanwhile.
+    // The chooser answers later and the job ends later; the host may close the editor (and
+    // with it this window) meanwhile.
     juce::Component::SafePointer<SearchFilesTableClass> self (this);
 
     platform::FolderChooser::current().chooseFolder (processor->getActiveEditor(), "Selecting folder...", {},
@@ -163,23 +163,18 @@ void SearchFilesTableClass::searchFolder()
 void SearchFilesTableClass::searchFolder (const juce::File& folder)
 {
     juce::Component::SafePointer<SearchFilesTableClass> self (this);
-    bool searched = false;
-    int found = 0;
 
-    {
-        auto search = std::make_unique<SearchingMissingFilesThread> ("Searching, please wait...", processor, folder);
+    myThreadWithProgressBar::start (std::make_unique<SearchingMissingFilesThread> ("Searching, please wait...", processor, folder),
+                                    [self] (SearchingMissingFilesThread& search, bool editorStillOpen)
+                                    {
+                                        if (self != nullptr && editorStillOpen && search.searched())
+                                            self->showFound (search.foundCount());
+                                    });
+}
 
-        if (! search->runThread())
-            return;
-
-        searched = search->searched();
-        found = search->foundCount();
-    }
-
-    if (self == nullptr || ! searched)
-        return;
-
-    // The rows were changed on this thread when the job completed; now the view follows.
+void SearchFilesTableClass::showFound (int found)
+{
+    // The job changed the rows when it completed; now the view follows.
     missingCount = juce::jmax (0, missingCount - found);
     numRows = 0;
     table.updateContent();

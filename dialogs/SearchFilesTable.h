@@ -46,7 +46,8 @@ public:
 
 private:
     void searchFolder();                          // asks for the folder first
-    void searchFolder (const juce::File& folder);
+    void searchFolder (const juce::File& folder); // returns at once; the job shows its result
+    void showFound (int found);
     juce::String cellText (int row, int columnId) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchFilesTableClass)

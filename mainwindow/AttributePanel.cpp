@@ -122,9 +122,8 @@ juce::String Panel::getCellTooltip (int rowNumber, int columnId)
 
 juce::Component* Panel::refreshComponentForCell (int rowNumber, int columnId, bool, juce::Component* existing)
 {
-    // A cell whose handler is running (inside a job's message loop, say) stays as it is: the
-    // table may lay itself out again meanwhile, and deleting the cell would pull it from
-    // under its own handler.
+    // A cell whose handler is running, or whose edit's job has not ended, stays as it is: the
+    // table may lay itself out again meanwhile, and the job's end shows its value in it.
     // Nor does a cell of this row that holds what the user is typing.
     if (auto* text = dynamic_cast<EditableTextCustomComponent*> (existing);
         text != nullptr && (text->busy || (text->row == rowNumber && text->isBeingEdited())))
@@ -181,32 +180,33 @@ bool Panel::holdsTyping() const
 }
 
 //==============================================================================
-bool Panel::storeForSelection (const juce::String& column, const juce::String& value, const juce::String& jobCode,
-                               bool& gone)
+void Panel::storeForSelection (const juce::String& column, const juce::String& value, const juce::String& jobCode,
+                               std::function<void (bool stored)> then)
 {
-    gone = false;
     auto* proc = processor;
 
     if (proc->selectedIds->size() < jobThreshold)
     {
-        if (! proc->setColumnForSelection (column, value))
-            return false;
+        const bool stored = proc->setColumnForSelection (column, value);
 
-        if (jobCode == "chngComm")
+        if (stored && jobCode == "chngComm")
             proc->setColumnForSelectionInShownRows (column, value);
 
-        return true;
+        then (stored);
+        return;
     }
 
-    auto job = std::make_unique<ChangingAttsThread> (jobTitle, proc, column, value, jobCode);
+    // Counted as a running edit until the job's end has been handled: a selection change
+    // meanwhile is taken afterwards, so this panel and its rows stay for the job's end.
+    juce::Component::SafePointer<TagTableComponent> self (this);
+    auto handling = std::make_shared<HandlerScope> (*this);
 
-    if (! job->runThread())
+    myThreadWithProgressBar::start (std::make_unique<ChangingAttsThread> (jobTitle, proc, column, value, jobCode),
+                                    [self, handling, then = std::move (then)] (ChangingAttsThread& job, bool editorStillOpen)
     {
-        gone = true;
-        return false;
-    }
-
-    return job->outcome() == ChangingAttsThread::Outcome::stored;
+        if (self != nullptr && editorStillOpen)
+            then (job.outcome() == ChangingAttsThread::Outcome::stored);
+    });
 }
 
 void Panel::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -215,8 +215,6 @@ void Panel::textEditorReturnKeyPressed (juce::TextEditor& editor)
         return;
 
     const HandlerScope handling (*this);
-    juce::Component::SafePointer<TagTableComponent> self (this);
-
     editor.setMultiLine (true, true);
     editor.insertTextAtCaret ("\n");
 
@@ -227,12 +225,12 @@ void Panel::textEditorReturnKeyPressed (juce::TextEditor& editor)
     // that may follow does not try it again.
     const auto text = editor.getText();
     attemptedComments = text;
-    bool gone = false;
 
-    if (! storeForSelection ("comments", text, "chngComm", gone) || gone || self == nullptr)
-        return;
-
-    commentsText = text;
+    storeForSelection ("comments", text, "chngComm", [this, text] (bool stored)
+    {
+        if (stored)
+            commentsText = text;
+    });
 }
 
 void Panel::textEditorFocusLost (juce::TextEditor& editor)
@@ -339,39 +337,40 @@ void Panel::ColumnCustomComponent::comboBoxChanged (juce::ComboBox*)
     if (value == (*line)[1])
         return;
 
+    // The cell stays as it is until the store has ended (a job's end comes later).
     const HandlerScope handling (owner);
-    const BusyScope<ColumnCustomComponent> marking (*this);
+    auto marking = std::make_shared<BusyScope<ColumnCustomComponent>> (*this);
     juce::Component::SafePointer<ColumnCustomComponent> self (this);
     auto* proc = owner.processor;
     const int rowIndex = row;
-    bool gone = false;
 
-    const auto stored = owner.storeForSelection (column, value, "chngAtt", gone);
-
-    if (gone || self == nullptr)
-        return;
-
-    line = owner.propertyRow (rowIndex);
-
-    if (line == nullptr)
-        return;
-
-    if (! stored)
+    owner.storeForSelection (column, value, "chngAtt", [self, marking, proc, rowIndex, value, column] (bool stored)
     {
-        // The box goes back to what the file holds.
-        showValue ((*line)[1]);
-        return;
-    }
+        if (self == nullptr)
+            return;
 
-    proc->syncFilterSelectionWithEditedValue (value, rowIndex);
-    line->set (1, value);
+        auto* lineNow = self->owner.propertyRow (rowIndex);
 
-    // The repeated call finds the value unchanged and stops at once.
-    comboBox.setText (value, juce::sendNotificationAsync);
-    comboBox.setTooltip (value.isNotEmpty() ? (*line)[0] + ": " + value : juce::String());
+        if (lineNow == nullptr)
+            return;
 
-    if (proc->flagViewsAffectedByAttribute (column))
-        proc->setColumnForSelectionInShownRows (column, value);
+        if (! stored)
+        {
+            // The box goes back to what the file holds.
+            self->showValue ((*lineNow)[1]);
+            return;
+        }
+
+        proc->syncFilterSelectionWithEditedValue (value, rowIndex);
+        lineNow->set (1, value);
+
+        // The repeated call finds the value unchanged and stops at once.
+        self->comboBox.setText (value, juce::sendNotificationAsync);
+        self->comboBox.setTooltip (value.isNotEmpty() ? (*lineNow)[0] + ": " + value : juce::String());
+
+        if (proc->flagViewsAffectedByAttribute (column))
+            proc->setColumnForSelectionInShownRows (column, value);
+    });
 }
 
 //==============================================================================

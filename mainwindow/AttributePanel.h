@@ -60,7 +60,7 @@ public:
         int row = 0;
         int columnId = 0;
         juce::String attributeId;
-        bool busy = false; // inside comboBoxChanged (which may run a job)
+        bool busy = false; // from comboBoxChanged until its store (maybe a job) has ended
 
     private:
         void showValue (const juce::String& value);
@@ -98,7 +98,7 @@ public:
     // "label: value" for a line with a value, else empty.
     juce::String tooltipFor (int row) const;
 
-    // True while one of this panel's handlers runs (it may be inside a job's message loop):
+    // True while one of this panel's handlers runs or the job an edit started has not ended:
     // the main panel then posts its rebuild instead of deleting the panel under it.
     bool isHandlingEdit() const noexcept { return handlersRunning > 0; }
     // True while something typed into the panel is neither stored nor given up yet: a cell's
@@ -124,7 +124,7 @@ private:
     friend class EditableTextCustomComponent;
     friend class ColumnCustomComponent;
 
-    // Counts the handlers of this panel and its cells on the stack.
+    // Counts the handlers of this panel and its cells on the stack, and the edits' jobs.
     // A closed editor may delete the panel before the handler returns.
     struct HandlerScope
     {
@@ -134,10 +134,10 @@ private:
     };
 
     // Stores column := value for the selected files: directly below the job threshold, else
-    // as a job. False when nothing was stored (the failure has been reported) or the editor
-    // closed during the job (then `gone` is set and nothing of the window may be touched).
-    bool storeForSelection (const juce::String& column, const juce::String& value, const juce::String& jobCode,
-                            bool& gone);
+    // as a job, and returns. then hears whether it was stored (a failure has been reported):
+    // at once, or once the job has ended; never when this panel or the editor went meanwhile.
+    void storeForSelection (const juce::String& column, const juce::String& value, const juce::String& jobCode,
+                            std::function<void (bool stored)> then);
 
     int handlersRunning = 0;
     // The files the panel was built for, and the comment last stored or tried for them.

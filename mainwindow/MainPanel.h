@@ -119,12 +119,13 @@ public:
     void openFileForPreview (const juce::File& file, bool play, const juce::String& duration);
 
     //==============================================================================
-    // Context menu, removal and missing files (MainPanelActions.cpp). Each of these may run
-    // nested loops (the menu, questions, jobs, the folder chooser) and returns at once when
-    // the editor was closed meanwhile.
+    // Context menu, removal and missing files (MainPanelActions.cpp). Each returns at once:
+    // what follows the menu, a question, a job or the folder chooser runs in its callback,
+    // and only while this panel still exists (a question left unanswered counts as Cancel).
 
     // The right click's menu: 1 "Show in Explorer", 2 "Remove from Database", 3 "Delete".
     juce::PopupMenu buildContextMenu() const;
+    // Shows the menu at the mouse; the choice acts on the clicked row, found again by its id.
     void showContextMenu (int row);
     // Acts on a menu choice for the clicked row (0: dismissed).
     void contextMenuItemChosen (int itemId, int row);
@@ -175,19 +176,26 @@ public:
     std::unique_ptr<TagTableComponent> attributePanel;
 
 private:
-    // Removes the rows with these ids from the catalogue, then the "Deleting files" pause.
-    // False when the editor was closed during the pause.
-    bool removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId);
+    // Removes the rows with these ids from the catalogue, then the "Deleting files" pause; the
+    // views refresh after it, unless the editor was closed meanwhile.
+    void removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId);
+    // The Delete item's question, then moveSelectionToTrash on Confirm.
     void deleteSelectionToTrash (int row);
+    void moveSelectionToTrash (const juce::String& rowId);
     void showRowInFileManager (int row);
-    // The missing file's question loop: search one folder, or list every missing file.
+    // The missing file's questions: search one folder, or list every missing file.
     void runMissingFileDialog (const juce::File& file, bool play, const juce::String& duration);
     // One round of the question about a missing file: asked again, naming the folder searched,
     // while the file is not found there.
     void askAboutMissingFile (const juce::String& id, const juce::File& file, const juce::String& folder,
                               bool play, const juce::String& duration);
+    // "Search file": the folder chooser, then the search job in the chosen folder.
+    void searchMissingFile (const juce::String& id, const juce::File& file, bool play, const juce::String& duration);
+    // The found file's question, then replaceMissingFile on "Replace in Database?".
     void relinkFoundFile (const juce::String& id, const juce::String& foundPath, bool play,
                           const juce::String& duration);
+    void replaceMissingFile (const juce::String& id, const juce::String& foundPath, bool play,
+                             const juce::String& duration);
     void openMissingFilesFinder();
 
     bool selectionChangePosted = false;

@@ -12,10 +12,10 @@
 #include "platform/RegularFile.h"
 #include "platform/Trash.h"
 
-// Everything here runs nested loops (the menu, the message overlay, jobs, the folder
-// chooser) while timers fire and the host may close the editor. What a step needs is copied
-// into locals first, rows are found again by their id afterwards, and each loop is followed
-// by a check that this panel still exists.
+// Nothing here waits for the user or a job: the menu, the questions, the jobs and the folder
+// chooser answer through callbacks, while timers fire and the host may close the editor. What
+// a step needs is copied into the callback, rows are found again by their id, and each
+// callback first checks that this panel still exists.
 
 namespace
 {
@@ -100,15 +100,17 @@ void TableDemoComponent::showContextMenu (int row)
     juce::Component::SafePointer<TableDemoComponent> self (this);
     const auto id = rowText (row, idEntry);
 
-    auto menu = buildContextMenu();
-    const int chosen = menu.show();
+    // At the mouse, as a right click's menu is.
+    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withDeletionCheck (*this), [self, id] (int chosen)
+    {
+        if (self == nullptr || chosen == 0)
+            return;
 
-    if (self == nullptr || chosen == 0)
-        return;
-
-    // The table may have been rebuilt while the menu was open.
-    auto* shown = shownRowWithId (*processor, id);
-    contextMenuItemChosen (chosen, shown != nullptr ? processor->shownRows.indexOf (shown) : -1);
+        // The table may have been rebuilt while the menu was open.
+        auto& proc = *self->processor;
+        auto* shown = shownRowWithId (proc, id);
+        self->contextMenuItemChosen (chosen, shown != nullptr ? proc.shownRows.indexOf (shown) : -1);
+    });
 }
 
 void TableDemoComponent::contextMenuItemChosen (int itemId, int row)
@@ -137,17 +139,18 @@ void TableDemoComponent::showRowInFileManager (int row)
 void TableDemoComponent::askToRemoveSelection (int row)
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    auto* proc = processor;
     const auto rowId = rowText (row, idEntry);
 
-    proc->showMessage ("Remove " + selectionText() + " from Database?", {}, "Confirm", "Cancel", {});
-    const int answer = proc->waitForMessageAnswer();
+    processor->askMessage ("Remove " + selectionText() + " from Database?", {}, "Confirm", "Cancel", {},
+                           [self, rowId] (int answer)
+    {
+        if (self == nullptr || answer != 1)
+            return;
 
-    if (self == nullptr || answer != 1)
-        return;
-
-    auto* shown = shownRowWithId (*proc, rowId);
-    removeSelectedFromDatabase (shown != nullptr ? proc->shownRows.indexOf (shown) : -1, true);
+        auto& proc = *self->processor;
+        auto* shown = shownRowWithId (proc, rowId);
+        self->removeSelectedFromDatabase (shown != nullptr ? proc.shownRows.indexOf (shown) : -1, true);
+    });
 }
 
 void TableDemoComponent::removeSelectedFromDatabase (int row, bool checkPreview)
@@ -179,7 +182,7 @@ void TableDemoComponent::removeSelectedFromDatabase (int row, bool checkPreview)
     removeIdsFromDatabase (ids, rowText (row, idEntry));
 }
 
-bool TableDemoComponent::removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId)
+void TableDemoComponent::removeIdsFromDatabase (const juce::StringArray& ids, const juce::String& rowId)
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
     auto* proc = processor;
@@ -191,35 +194,38 @@ bool TableDemoComponent::removeIdsFromDatabase (const juce::StringArray& ids, co
 
     // A failed write has been reported and the views reload what the file holds.
     if (! withSelectedIds (*proc, ids, [&] { return proc->removeSelectedFiles (ids.size()); }))
-        return true;
+        return;
 
+    // The refresh waits for the pause; a window closed meanwhile reloads everything anyway.
+    myThreadWithProgressBar::start (std::make_unique<DeletingDelayThread> (ids.size(), proc),
+                                    [self] (DeletingDelayThread&, bool editorStillOpen)
     {
-        auto pause = std::make_unique<DeletingDelayThread> (ids.size(), proc);
+        if (self == nullptr || ! editorStillOpen)
+            return;
 
-        if (! pause->runThread())
-            return false;
-    }
-
-    if (self == nullptr)
-        return false;
-
-    shownRowCount = proc->shownRows.size();
-    proc->filtersNeedRefresh = true;
-    proc->tableNeedsRefresh = true;
-    return true;
+        auto& processorNow = *self->processor;
+        self->shownRowCount = processorNow.shownRows.size();
+        processorNow.filtersNeedRefresh = true;
+        processorNow.tableNeedsRefresh = true;
+    });
 }
 
 void TableDemoComponent::deleteSelectionToTrash (int row)
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    auto* proc = processor;
     const auto rowId = rowText (row, idEntry);
 
-    proc->showMessage ("Move " + selectionText() + " to Recycle Bin?", {}, "Confirm", "Cancel", {});
-    const int answer = proc->waitForMessageAnswer();
+    processor->askMessage ("Move " + selectionText() + " to Recycle Bin?", {}, "Confirm", "Cancel", {},
+                           [self, rowId] (int answer)
+    {
+        if (self != nullptr && answer == 1)
+            self->moveSelectionToTrash (rowId);
+    });
+}
 
-    if (self == nullptr || answer != 1)
-        return;
+void TableDemoComponent::moveSelectionToTrash (const juce::String& rowId)
+{
+    auto* proc = processor;
 
     // Nothing moves unless its row can leave the catalogue too.
     if (proc->filtersNeedRefresh || proc->tableNeedsRefresh)
@@ -281,51 +287,48 @@ void TableDemoComponent::askAboutMissingFile (const juce::String& id, const juce
                                               bool play, const juce::String& duration)
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    auto* proc = processor;
 
-    proc->showMessage (file.getFileName(), "missing at:\n\n" + folder, "Search file", "Search all missing files", "Close");
-    const int answer = proc->waitForMessageAnswer();
-
-    if (self == nullptr)
-        return;
-
-    if (answer == 2)
+    processor->askMessage (file.getFileName(), "missing at:\n\n" + folder, "Search file", "Search all missing files", "Close",
+                           [self, id, file, play, duration] (int answer)
     {
-        openMissingFilesFinder();
-        return;
-    }
+        if (self == nullptr)
+            return;
 
-    if (answer != 1)
-        return;
+        if (answer == 2)
+            self->openMissingFilesFinder();
+        else if (answer == 1)
+            self->searchMissingFile (id, file, play, duration);
+    });
+}
+
+void TableDemoComponent::searchMissingFile (const juce::String& id, const juce::File& file, bool play,
+                                            const juce::String& duration)
+{
+    juce::Component::SafePointer<TableDemoComponent> self (this);
 
     // The chooser answers later; the host may close the editor (and with it this table) meanwhile.
     platform::FolderChooser::current().chooseFolder (
-        proc->getActiveEditor(), "Searching file...", file.getParentDirectory(),
+        processor->getActiveEditor(), "Searching file...", file.getParentDirectory(),
         [self, id, file, play, duration] (const juce::File& chosen)
         {
             if (self == nullptr || chosen == juce::File())
                 return;
 
-            auto* processorNow = self->processor;
-            juce::String result;
-            {
-                auto search = std::make_unique<SearchingFileThread> (searchingTitle, processorNow,
-                                                                     file.getFullPathName(), chosen);
+            myThreadWithProgressBar::start (
+                std::make_unique<SearchingFileThread> (searchingTitle, self->processor, file.getFullPathName(), chosen),
+                [self, id, file, play, duration] (SearchingFileThread&, bool editorStillOpen)
+                {
+                    if (self == nullptr || ! editorStillOpen)
+                        return;
 
-                if (! search->runThread())
-                    return;
+                    const auto result = self->processor->searchFileResult;
 
-                result = processorNow->searchFileResult;
-            }
-
-            if (self == nullptr)
-                return;
-
-            // "00" and the searched folder: not there; asked again, naming that folder.
-            if (result.startsWith ("00"))
-                self->askAboutMissingFile (id, file, result.substring (2), play, duration);
-            else if (result != "1")
-                self->relinkFoundFile (id, result, play, duration);
+                    // "00" and the searched folder: not there; asked again, naming that folder.
+                    if (result.startsWith ("00"))
+                        self->askAboutMissingFile (id, file, result.substring (2), play, duration);
+                    else if (result != "1")
+                        self->relinkFoundFile (id, result, play, duration);
+                });
         });
 }
 
@@ -333,16 +336,22 @@ void TableDemoComponent::relinkFoundFile (const juce::String& id, const juce::St
                                           const juce::String& duration)
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    auto* proc = processor;
-    auto* shown = shownRowWithId (*proc, id);
+    auto* shown = shownRowWithId (*processor, id);
     const auto name = juce::File (shown != nullptr ? (*shown)[fullPathEntry] : foundPath).getFileName();
 
-    proc->showMessage ("\"" + name + "\" \n\nhas been found at:", foundPath.upToLastOccurrenceOf ("/", false, false),
-                       "Replace in Database?", "Cancel", {});
-    const int answer = proc->waitForMessageAnswer();
+    processor->askMessage ("\"" + name + "\" \n\nhas been found at:", foundPath.upToLastOccurrenceOf ("/", false, false),
+                           "Replace in Database?", "Cancel", {},
+                           [self, id, foundPath, play, duration] (int answer)
+    {
+        if (self != nullptr && answer == 1)
+            self->replaceMissingFile (id, foundPath, play, duration);
+    });
+}
 
-    if (self == nullptr || answer != 1)
-        return;
+void TableDemoComponent::replaceMissingFile (const juce::String& id, const juce::String& foundPath, bool play,
+                                             const juce::String& duration)
+{
+    auto* proc = processor;
 
     if (! withSelectedIds (*proc, { id }, [&] { return proc->relinkSelectedFile (foundPath); }))
     {
@@ -375,17 +384,14 @@ void TableDemoComponent::relinkFoundFile (const juce::String& id, const juce::St
 void TableDemoComponent::openMissingFilesFinder()
 {
     juce::Component::SafePointer<TableDemoComponent> self (this);
-    auto* proc = processor;
 
+    myThreadWithProgressBar::start (std::make_unique<CollectingMissingFilesThread> (searchingTitle, processor),
+                                    [self] (CollectingMissingFilesThread&, bool editorStillOpen)
     {
-        auto collect = std::make_unique<CollectingMissingFilesThread> (searchingTitle, proc);
-
-        if (! collect->runThread())
+        if (self == nullptr || ! editorStillOpen)
             return;
-    }
 
-    if (self == nullptr)
-        return;
-
-    openVeiledDialog (*proc, proc->missingFilesWindow, "Search all missing files");
+        auto& proc = *self->processor;
+        openVeiledDialog (proc, proc.missingFilesWindow, "Search all missing files");
+    });
 }

@@ -72,7 +72,6 @@ void TableDemoComponent::filesDropped (const juce::StringArray& paths, int, int)
     for (auto& file : dropped.files)
         found.add (file.getFullPathName());
 
-    // The add job runs the message loop; this panel may be gone when it returns.
     WalkResults::offerNewFiles (&proc, WalkResults::withoutCatalogued (found, proc.allRows),
                                 WalkResults::noticeFor (dropped.problems));
 }

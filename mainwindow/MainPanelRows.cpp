@@ -175,7 +175,7 @@ void TableDemoComponent::selectedRowsChanged (int)
     if (! selectionHandlingEnabled)
         return;
 
-    // An edit of the attribute panel is under way (a job's message loop runs inside it): the
+    // An edit of the attribute panel is under way (its handler, or the job it started): the
     // new selection is taken once it has ended, so the panel and its rows stay under it.
     if (attributePanel != nullptr && attributePanel->isHandlingEdit())
     {
@@ -283,7 +283,7 @@ void TableDemoComponent::timerCallback()
 {
     auto& proc = *processor;
 
-    // A job pumping the message loop may have been started from a component this would rebuild.
+    // A running job may have been started from a component this would rebuild.
     if (proc.modalJobsRunning.load() > 0)
         return;
 

@@ -50,7 +50,7 @@ settingsPopUpClass::settingsPopUpClass (SablecordAudioProcessor* p)
 settingsPopUpClass::~settingsPopUpClass()
 {
     // The editor closed while the menu was open: the menu lets go of our look and feel before
-    // it goes (the menu's own loop then ends with no choice).
+    // it goes (its callback then finds this gone and chooses nothing).
     if (menuShowing)
         juce::PopupMenu::dismissAllActiveMenus();
 
@@ -82,19 +82,20 @@ void settingsPopUpClass::buttonClicked (juce::Button* button)
         return;
 
     juce::Component::SafePointer<settingsPopUpClass> self (this);
-    auto menu = buildMenu();
 
     menuShowing = true;
-    const int chosen = menu.showMenu (juce::PopupMenu::Options()
-                                          .withTargetComponent (settingsButton.get())
-                                          .withDeletionCheck (*this));
+    buildMenu().showMenuAsync (juce::PopupMenu::Options()
+                                   .withTargetComponent (settingsButton.get())
+                                   .withDeletionCheck (*this),
+                               [self] (int chosen)
+    {
+        // The host may have closed the editor (and this with it) while the menu was open.
+        if (self == nullptr)
+            return;
 
-    // The host may have closed the editor (and this with it) while the menu was open.
-    if (self == nullptr)
-        return;
-
-    menuShowing = false;
-    menuItemChosen (chosen);
+        self->menuShowing = false;
+        self->menuItemChosen (chosen);
+    });
 }
 
 void settingsPopUpClass::menuItemChosen (int itemId)
@@ -139,23 +140,27 @@ void settingsPopUpClass::scanLibraryFolder()
 
     // Taken before the walk: a file made while it runs is offered by the next scan.
     const auto scanStart = juce::Time::currentTimeMillis();
-    juce::StringArray found;
-    WalkResults::Notice notice;
+    juce::Component::SafePointer<settingsPopUpClass> self (this);
 
+    auto job = std::make_unique<ScanningLibraryThread> (scanningTitle, proc, juce::File (proc->libraryFolder),
+                                                        LibraryScan::patternFor (proc->audioWildcard),
+                                                        LibraryScan::lastScanTime (proc->libraryLastSearch));
+
+    myThreadWithProgressBar::start (std::move (job), [self, scanStart] (ScanningLibraryThread& scan, bool editorStillOpen)
     {
-        ScanningLibraryThread scan (scanningTitle, proc, juce::File (proc->libraryFolder),
-                                    LibraryScan::patternFor (proc->audioWildcard),
-                                    LibraryScan::lastScanTime (proc->libraryLastSearch));
-
-        // The editor went away (or the loop was told to quit before the walk ended): nothing
-        // is offered, and the next scan looks again.
-        if (! scan.runThread() || scan.isThreadRunning())
+        // The editor went away during the walk: nothing is offered, and the next scan looks again.
+        if (self == nullptr || ! editorStillOpen)
             return;
 
-        found = WalkResults::withoutCatalogued (scan.found, proc->allRows);
-        notice = WalkResults::noticeFor (scan.problems);
-    }
+        self->offerScannedFiles (WalkResults::withoutCatalogued (scan.found, self->processor->allRows),
+                                 WalkResults::noticeFor (scan.problems), scanStart);
+    });
+}
 
+void settingsPopUpClass::offerScannedFiles (const juce::StringArray& found, const WalkResults::Notice& notice,
+                                            juce::int64 scanStart)
+{
+    auto* proc = processor;
     proc->newFiles.clear();
 
     for (auto& path : found)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/WalkResults.h"
 #include "mainwindow/LookAndFeel.h"
 
 #include <memory>
@@ -20,7 +21,7 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
 
-    // Runs the menu (a nested loop) and acts on the choice.
+    // Shows the menu under the button and returns; the choice is acted on once it closes.
     void buttonClicked (juce::Button*) override;
 
     enum MenuItem
@@ -36,8 +37,8 @@ public:
     // Acts on a menu choice (0: dismissed, nothing happens).
     void menuItemChosen (int itemId);
 
-    // Offers the files created in the library folder since the last scan for adding. Runs a
-    // job (a nested loop); nothing is offered or stored when the editor closes meanwhile.
+    // Offers the files created in the library folder since the last scan for adding. Starts the
+    // walk's job and returns; nothing is offered or stored when the editor closes meanwhile.
     void scanLibraryFolder();
 
     static constexpr const char* scanningTitle = "Scanning Library Folder, please wait...";
@@ -47,6 +48,9 @@ public:
     myLookAndFeelClass menuLookAndFeel;
 
 private:
+    // The end of a scan whose window is still open: the dialog, a notice, the time stored.
+    void offerScannedFiles (const juce::StringArray& found, const WalkResults::Notice& notice, juce::int64 scanStart);
+
     bool menuShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (settingsPopUpClass)

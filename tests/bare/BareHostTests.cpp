@@ -8,14 +8,18 @@
 #include "host/HostFixtures.h"
 #include "host/HostChunks.h"
 #include "host/HostWindows.h"
+#include "host/XdndSource.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -391,6 +395,147 @@ namespace
         XCloseDisplay (display);
         std::_Exit (0);
     }
+
+    // What another client does to its own windows while the editor is open in a host with an
+    // error handler of its own: the host's handler must hear of no error, however the other
+    // client's windows come and go (a host whose handler ends the process, as GTK's does, would end).
+    void otherClientMeanwhile (const std::function<void (VstHost&, ::Window parent, ::Window editor)>& scenario)
+    {
+        XSetErrorHandler (XErrorLog::note);
+        auto* display = XOpenDisplay (nullptr);
+        check (display != nullptr, "the host's display");
+
+        testhost::HostSettings settings;
+        settings.useFreshCatalogue();
+
+        {
+            VstHost host;
+            host.open();
+            const auto parent = hostWindow (display);
+            check (host.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (parent)) == 1, "the editor opens");
+            idleHost (host, 500ms);
+
+            ::Window root, itsParent, *children = nullptr, editor = None;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, parent, &root, &itsParent, &children, &count) != 0 && count > 0)
+                editor = children[0];
+
+            if (children != nullptr)
+                XFree (children);
+
+            check (editor != None, "the editor's window");
+            check (XErrorLog::take().empty(), "no X errors before");
+
+            scenario (host, parent, editor);
+            idleHost (host, 200ms);
+
+            check (XSetErrorHandler (XErrorLog::note) == XErrorLog::note, "the host's error handler is still the one");
+            const auto errors = XErrorLog::take();
+
+            if (! errors.empty())
+                std::fprintf (stderr, "%d X errors:%s\n", (int) errors.size(),
+                              XErrorLog::describe (std::vector<XErrorEvent> (errors.begin(), errors.begin() + std::min<size_t> (errors.size(), 5))).c_str());
+
+            check (errors.empty(), "no X errors");
+
+            host.dispatch (effEditClose);
+            XDestroyWindow (display, parent);
+            XSync (display, False);
+        }
+
+        XCloseDisplay (display);
+        std::_Exit (0);
+    }
+
+    // Another client (a window manager's switcher, a launcher) takes the focus from the editor
+    // with a window it destroys at once, 1,000 times, while the host idles the editor on its own
+    // thread. On the focus leaving, the plug-in asks which window has it and walks that window's
+    // parents, which vanish meanwhile.
+    void focusTakenByWindowsThatVanishAtOnce (VstHost& host, ::Window, ::Window editor)
+    {
+        std::atomic<bool> done { false };
+
+        std::thread other ([&]
+        {
+            auto* client = XOpenDisplay (nullptr);
+            std::minstd_rand random (34);
+
+            for (int round = 0; round < 1000; ++round)
+            {
+                // A window some levels deep, so that walking its parents takes a while.
+                const auto top = XCreateSimpleWindow (client, DefaultRootWindow (client), 0, 0, 100, 100, 0, 0, 0);
+                auto window = top;
+
+                for (int level = 0; level < 40; ++level)
+                {
+                    window = XCreateSimpleWindow (client, window, 0, 0, 100, 100, 0, 0, 0);
+                    XMapWindow (client, window);
+                }
+
+                XMapWindow (client, top);
+                XSetInputFocus (client, editor, RevertToParent, CurrentTime);
+                XSync (client, False);
+
+                XSetInputFocus (client, window, RevertToParent, CurrentTime);
+                XFlush (client);
+                std::this_thread::sleep_for (std::chrono::microseconds (random() % 2000));
+                XDestroyWindow (client, top);
+                XFlush (client);
+            }
+
+            XSync (client, False);
+            XCloseDisplay (client);
+            done = true;
+        });
+
+        while (! done)
+        {
+            host.dispatch (effEditIdle);
+            std::this_thread::sleep_for (200us);
+        }
+
+        other.join();
+    }
+
+    // A file manager's drag whose source window is gone by the time its messages arrive (the
+    // manager closed it, or crashed): the plug-in asks the source for its types and answers it.
+    void dragFromASourceThatIsGone (VstHost& host, ::Window parent, ::Window)
+    {
+        auto* client = XOpenDisplay (nullptr);
+        const auto gone = XCreateSimpleWindow (client, DefaultRootWindow (client), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow (client, gone);
+        XSync (client, False);
+
+        // As a source finds the target: the top-level, or the window it proxies to.
+        const auto xdnd = [client] (const char* name) { return XInternAtom (client, name, False); };
+        auto target = testhost::windowProperty (client, parent, xdnd ("XdndProxy"));
+        check (target != None, "the host's top-level proxies drops to the editor");
+
+        const auto send = [&] (const char* type, long l1, long l2, long l3, long l4)
+        {
+            XEvent event {};
+            auto& message = event.xclient;
+            message.type = ClientMessage;
+            message.window = parent;
+            message.message_type = xdnd (type);
+            message.format = 32;
+            message.data.l[0] = (long) gone;
+            message.data.l[1] = l1;
+            message.data.l[2] = l2;
+            message.data.l[3] = l3;
+            message.data.l[4] = l4;
+            XSendEvent (client, target, False, NoEventMask, &event);
+            XSync (client, False);
+            idleHost (host, 100ms);
+        };
+
+        const auto uriList = (long) xdnd ("text/uri-list");
+        send ("XdndEnter", (3L << 24) | 1, uriList, 0, 0);    // more types than fit: they are in XdndTypeList
+        send ("XdndPosition", 0, (200L << 16) | 200, CurrentTime, (long) xdnd ("XdndActionCopy"));
+        send ("XdndDrop", 0, CurrentTime, 0, 0);
+        XCloseDisplay (client);
+    }
 }
 
 TEST (BareXServer, AScanBuildsNoWindowAndTheHostSurvives)
@@ -437,6 +582,31 @@ TEST_P (BareXServerErrors, OpeningAndClosingTheEditorMakesNoXError)
 
 INSTANTIATE_TEST_SUITE_P (WindowManager, BareXServerErrors, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? "WithItsAtoms" : "Without"; });
+
+struct OtherClientsScenario
+{
+    const char* name;
+    void (*run) (VstHost&, ::Window parent, ::Window editor);
+
+    friend void PrintTo (const OtherClientsScenario& scenario, std::ostream* out) { *out << scenario.name; }
+};
+
+class BareXServerOtherClients : public ::testing::TestWithParam<OtherClientsScenario> {};
+
+TEST_P (BareXServerOtherClients, WindowsThatVanishMakeNoXErrorInTheHost)
+{
+    FreshXServer server;
+
+    if (! server.running())
+        GTEST_SKIP() << "needs Xvfb";
+
+    EXPECT_EXIT (otherClientMeanwhile (GetParam().run), ::testing::ExitedWithCode (0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenarios, BareXServerOtherClients,
+                          ::testing::Values (OtherClientsScenario { "FocusTakenByWindowsThatVanishAtOnce", focusTakenByWindowsThatVanishAtOnce },
+                                             OtherClientsScenario { "DragFromASourceThatIsGone", dragFromASourceThatIsGone }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 int main (int argc, char** argv)
 {

@@ -8,6 +8,7 @@
 #include "dialogs/NewFilesDialog.h"
 #include "dialogs/Preferences.h"
 #include "support/EditorOnScreen.h"
+#include "support/ReturnsAtOnce.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -26,6 +27,45 @@ namespace
             { "preferences", [] (auto& p) { return openVeiledDialog (p, p.preferencesWindow, "Preferences"); } },
         };
         return all;
+    }
+
+    // A window's "Add New ..." dialog: how to open the window, press its add button, find the
+    // form and cancel it.
+    struct AddDialogKind
+    {
+        const char* name;
+        Opener open;
+        std::function<void (VeiledDialogContainer&)> clickAddNew;
+        std::function<juce::Component* (VeiledDialogContainer&)> form;
+        std::function<void (VeiledDialogContainer&)> cancel;
+    };
+
+    template <class Container, class Window>
+    AddDialogKind addDialogOf (const char* name, Opener open, Window Container::* window)
+    {
+        return { name, std::move (open),
+                 [window] (VeiledDialogContainer& c) { auto& w = dynamic_cast<Container&> (c).*window; w.buttonClicked (&w.addNewButton); },
+                 [window] (VeiledDialogContainer& c) { return (dynamic_cast<Container&> (c).*window).dialogPanel.get(); },
+                 [window] (VeiledDialogContainer& c) { auto& w = dynamic_cast<Container&> (c).*window; w.buttonClicked (w.dialogCancelButton.get()); } };
+    }
+
+    const std::vector<AddDialogKind>& addDialogs()
+    {
+        static const std::vector<AddDialogKind> all {
+            addDialogOf ("attributes", openers()[2].second, &AttributesWindow_Container_Class::attributesWindow),
+            addDialogOf ("extensions", openers()[3].second, &Extensions_Container_Class::fileFilterTable),
+        };
+        return all;
+    }
+
+    juce::TextEditor* firstFieldOf (juce::Component* form)
+    {
+        if (form != nullptr)
+            for (auto* child : form->getChildren())
+                if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                    return field;
+
+        return nullptr;
     }
 
     // Something behind the veil that would act on keys: the table, the search field.
@@ -220,4 +260,63 @@ TEST_F (DialogFocus, TabMovesBetweenTheDialogsOwnControlsOnly)
 
     EXPECT_GE (visited.size(), 2);
     EXPECT_EQ (behind.presses, 0);
+}
+
+// The add dialogs are not modal: the keys typed while one is up go to its name field, and none
+// reaches the window behind, also after the focus was taken behind the veil.
+TEST_F (DialogFocus, KeysTypedWhileAnAddDialogIsUpReachOnlyTheDialog)
+{
+    KeyRecorder behind;
+    EditorKeys editorKeys;
+    editor->addAndMakeVisible (behind);
+    behind.setBounds (20, 20, 100, 30);
+    editor->addKeyListener (&editorKeys);
+
+    for (auto& kind : addDialogs())
+    {
+        SCOPED_TRACE (kind.name);
+        behind.grabKeyboardFocus();
+        behind.presses = behind.changes = 0;
+        editorKeys.presses = 0;
+
+        auto* container = kind.open (*processor);
+        pump (20);
+
+        // The click returns with the form up and its name field taking the keys.
+        ASSERT_TRUE (returnsWithItUp ([&] { kind.clickAddNew (*container); },
+                                      [&]
+                                      {
+                                          auto* form = kind.form (*container);
+                                          auto* field = firstFieldOf (form);
+                                          return form != nullptr && form->isShowing() && field != nullptr
+                                                 && field->hasKeyboardFocus (false);
+                                      },
+                                      [&] { kind.cancel (*container); }));
+
+        auto* field = firstFieldOf (kind.form (*container));
+
+        for (auto c : { 'k', 'i', 't' })
+            press (juce::KeyPress (c, {}, (juce::juce_wchar) c));
+
+        for (auto code : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey, juce::KeyPress::downKey,
+                           juce::KeyPress::F5Key, juce::KeyPress::deleteKey })
+            press (juce::KeyPress (code));
+
+        // Focus taken behind the veil comes back to the dialog.
+        behind.grabKeyboardFocus();
+        pump (50);
+        EXPECT_TRUE (container->hasKeyboardFocus (true));
+        press (juce::KeyPress ('s', {}, 's'));
+
+        EXPECT_EQ (field->getText(), "kit");
+        EXPECT_TRUE (kind.form (*container)->isShowing());
+        EXPECT_EQ (behind.presses, 0);
+        EXPECT_EQ (behind.changes, 0);
+        EXPECT_EQ (editorKeys.presses, 0);
+
+        kind.cancel (*container);
+        container->buttonClicked (&container->closeButton);
+    }
+
+    editor->removeKeyListener (&editorKeys);
 }

@@ -196,17 +196,15 @@ TEST_F (WindowFocus, TheKeysGoBackToTheTableWhenAQuestionOrADialogCloses)
     settle();
     ASSERT_TRUE (table.hasKeyboardFocus (true));
 
-    // Delete asks; the user clicks Cancel with the mouse.
-    juce::Timer::callAfterDelay (100, [this]
-    {
-        if (auto* box = processor->messageBox.get(); box != nullptr && box->isCurrentlyModal())
-            click (box->secondButton);
-    });
+    // Delete asks, and the question is up once the key is handled; the user clicks Cancel with
+    // the mouse.
     press (juce::KeyPress (juce::KeyPress::deleteKey));
     ASSERT_NE (processor->messageBox, nullptr);
     EXPECT_EQ (processor->messageBox->titleText, "Remove \"Kick\" from Database?");
-    EXPECT_FALSE (processor->messageBox->isVisible());
+    ASSERT_TRUE (processor->messageBox->awaitsAnswer());
+    click (processor->messageBox->secondButton);
     settle();
+    EXPECT_FALSE (processor->messageBox->isVisible());
 
     EXPECT_TRUE (table.hasKeyboardFocus (true));
     EXPECT_EQ (dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent()), nullptr);

@@ -7,6 +7,7 @@
 #include "catalogue/NewFileFacts.h"
 #include "catalogue/CatalogueInserter.h"
 #include "catalogue/SqlDatabase.h"
+#include "support/JobRunner.h"
 
 #include <sqlite3.h>
 #include <atomic>
@@ -423,7 +424,7 @@ protected:
 
         AddFilesThread job (processor.get());
         EXPECT_EQ (job.totalFiles, waiting.size());
-        EXPECT_TRUE (job.runThread());
+        EXPECT_TRUE (testsupport::runToEnd (job));
         EXPECT_EQ (processor->progressOverlay.get(), nullptr);
         processor->newFiles.clear();
 
@@ -519,7 +520,7 @@ TEST_F (AddFilesJob, ASecondRunBeforeAReloadStillSeesTheFirst)
         processor->newFiles.add (new juce::StringArray (path (name)));
 
     AddFilesThread job (processor.get());
-    EXPECT_TRUE (job.runThread());
+    EXPECT_TRUE (testsupport::runToEnd (job));
 
     EXPECT_EQ (catalogued(), texts ({ path ("p.wav"), path ("q.wav") }));
     ASSERT_NE (processor->messageBox.get(), nullptr);
@@ -569,7 +570,7 @@ TEST_F (AddFilesJob, TwoInstancesAddingTheSameFilesAtOnceAddEachOnceAndReportThe
         {
             AddFilesThread first (processor.get()), second (other.get());
             second.launchThread();
-            EXPECT_TRUE (first.runThread());
+            EXPECT_TRUE (testsupport::runToEnd (first));
 
             while (second.isTimerRunning())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
@@ -605,11 +606,10 @@ TEST_F (AddFilesJob, AnEmptyListRunsThroughAndShowsNothing)
     EXPECT_TRUE (catalogued().isEmpty());
 }
 
-// The program quits while an add runs and another writer holds the file: the loop returns, the
-// job is deleted with its thread still adding, and the thread writes the rows it has read as one
-// batch and stops, instead of being killed waiting in its transaction. The message loop cannot
-// run again after a quit, so the case runs in a process of its own.
-TEST_F (AddFilesJob, QuittingTheLoopWhileAddingStopsAfterTheBatchAndKillsNothing)
+// The plug-in is destroyed while an add runs and another writer holds the file: the job it
+// owns is told to stop, writes the rows it has read as one batch once the file is free and
+// stops, instead of being killed waiting in its transaction, and its end is never called.
+TEST_F (AddFilesJob, DestroyingThePluginWhileAddingStopsAfterTheBatchAndKillsNothing)
 {
     struct Log : juce::Logger
     {
@@ -623,81 +623,56 @@ TEST_F (AddFilesJob, QuittingTheLoopWhileAddingStopsAfterTheBatchAndKillsNothing
         juce::String text;
     };
 
-    auto quitWhileAdding = [this]
+    Log log;
+    juce::Logger::setCurrentLogger (&log);
+
+    auto waiting = paths ("f", 3 * AddFilesThread::rowsPerCommit);
+
+    for (auto& p : waiting)
+        processor->newFiles.add (new juce::StringArray (p));
+
+    SqlConnection otherWriter (catalogue.databaseFile().getFullPathName());
+    ASSERT_TRUE (otherWriter.beginTransaction());
+
+    bool ended = false;
+    myThreadWithProgressBar::start (std::make_unique<AddFilesThread> (processor.get()),
+                                    [&ended] (AddFilesThread&, bool) { ended = true; });
+    ASSERT_EQ (processor->runningJobs.size(), 1u);
+
+    // The job adds meanwhile: its rows cannot be written before the other writer ends.
+    auto* job = processor->runningJobs.front().get();
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (job->progress.load() <= 0.0 && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    ASSERT_GT (job->progress.load(), 0.0);
+
+    // The other writer lets go after a killing timeout would have passed.
+    std::thread releaser ([&otherWriter]
     {
-        auto fail = [] (const juce::String& what)
-        {
-            std::fprintf (stderr, "failed: %s\n", what.toRawUTF8());
-            std::_Exit (3);
-        };
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        otherWriter.rollback();
+    });
 
-        Log log;
-        juce::Logger::setCurrentLogger (&log);
+    processor.reset();
+    releaser.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::Logger::setCurrentLogger (nullptr);
 
-        auto waiting = paths ("f", 3 * AddFilesThread::rowsPerCommit);
+    EXPECT_FALSE (ended);
+    EXPECT_FALSE (log.text.contains ("killing")) << log.text;
 
-        for (auto& p : waiting)
-            processor->newFiles.add (new juce::StringArray (p));
+    SqlConnection after (catalogue.databaseFile().getFullPathName());
+    ASSERT_TRUE (after.beginTransaction()) << "the catalogue is free";
+    after.rollback();
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check"), texts ({ "ok" }));
 
-        SqlConnection otherWriter (catalogue.databaseFile().getFullPathName());
-
-        if (! otherWriter.beginTransaction())
-            fail ("the other writer's transaction");
-
-        auto job = std::make_unique<AddFilesThread> (processor.get());
-        std::atomic<bool> jobEnded { false };
-
-        // The quit comes while the job adds: its rows cannot be written before the other writer ends.
-        std::thread quitter ([&job, &jobEnded]
-        {
-            while (job->progress.load() <= 0.0 && ! jobEnded)
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        });
-
-        job->runThread();
-        jobEnded = true;
-        quitter.join();
-
-        if (! job->isThreadRunning())
-            fail ("the job still runs when the loop returns");
-
-        // The other writer lets go after a killing timeout would have passed.
-        std::thread releaser ([&otherWriter]
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (1500));
-            otherWriter.rollback();
-        });
-
-        job.reset();
-        releaser.join();
-        juce::Logger::setCurrentLogger (nullptr);
-
-        if (log.text.contains ("killing"))
-            fail ("a thread was killed: " + log.text);
-
-        SqlConnection after (catalogue.databaseFile().getFullPathName());
-
-        if (! after.beginTransaction())
-            fail ("the catalogue is still locked");
-
-        after.rollback();
-
-        if (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check") != texts ({ "ok" }))
-            fail ("the catalogue is damaged");
-
-        // The rows read before the quit are written as one batch, in order; nothing after them.
-        auto stored = catalogued();
-        auto prefix = waiting;
-        prefix.removeRange (stored.size(), waiting.size());
-
-        if (stored.isEmpty() || stored.size() == waiting.size() || stored != prefix)
-            fail ("rows stored: " + juce::String (stored.size()) + " of " + juce::String (waiting.size()));
-
-        std::_Exit (0);
-    };
-
-    GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (quitWhileAdding(), ::testing::ExitedWithCode (0), "");
+    // The rows read before the stop are written as one batch, in order; nothing after them.
+    auto stored = catalogued();
+    auto prefix = waiting;
+    prefix.removeRange (stored.size(), waiting.size());
+    EXPECT_FALSE (stored.isEmpty());
+    EXPECT_LT (stored.size(), waiting.size());
+    EXPECT_EQ (stored, prefix);
 }

@@ -2,6 +2,7 @@
 #include "core/ChangingAttsThread.h"
 #include "core/DeletingDelayThread.h"
 #include "core/InfoThread.h"
+#include "support/JobRunner.h"
 
 using namespace testsupport;
 
@@ -80,7 +81,7 @@ TEST_F (CatalogueJobs, CommentsGoToTheShownRowsAndTheSelection)
 
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "comments", comment, "chngComm");
-        EXPECT_TRUE (job.runThread());
+        EXPECT_TRUE (testsupport::runToEnd (job));
         EXPECT_EQ (job.outcome(), Outcome::stored);
     }
 
@@ -98,7 +99,7 @@ TEST_F (CatalogueJobs, AFailedBulkWriteChangesNoRowAndAlertsOnce)
 
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "comments", "x", "chngComm");
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.outcome(), Outcome::failed);
     }
 
@@ -118,7 +119,7 @@ TEST_F (CatalogueJobs, ABulkEditOfRowsAnotherInstanceRemovedFails)
 
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "att_Mood", "Warm", "chngAtt");
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.outcome(), Outcome::failed);
     }
 
@@ -142,7 +143,7 @@ TEST_F (CatalogueJobs, DeletingAnAttribute)
     EXPECT_TRUE (alertTitles().isEmpty());
 
     ChangingAttsThread builtIn ("Deleting attribute", processor.get(), "comments", {}, "delAtt");
-    builtIn.runThread();
+    testsupport::runToEnd (builtIn);
     EXPECT_EQ (builtIn.outcome(), Outcome::failed);
     EXPECT_TRUE (columnNames().contains ("comments"));
     EXPECT_EQ (alertTitles(), texts ({ "Error deleting attribute" }));
@@ -170,7 +171,7 @@ TEST_F (CatalogueJobs, ExtensionSetsAreRenamedAndDeletedWithTheirFiles)
 {
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "2rrrBeats", "Drums", "rnmExt");
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.outcome(), Outcome::stored);
     }
 
@@ -185,7 +186,7 @@ TEST_F (CatalogueJobs, ExtensionSetsAreRenamedAndDeletedWithTheirFiles)
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), code == "rnmExt" ? "1rrrX" : "1",
                                 "Audio", code);
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.outcome(), Outcome::refused) << code;
     }
 
@@ -193,7 +194,7 @@ TEST_F (CatalogueJobs, ExtensionSetsAreRenamedAndDeletedWithTheirFiles)
 
     {
         ChangingAttsThread job ("Applying changes. Please, wait...", processor.get(), "2", "Beats", "delExt");
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.outcome(), Outcome::stored);
     }
 
@@ -201,7 +202,7 @@ TEST_F (CatalogueJobs, ExtensionSetsAreRenamedAndDeletedWithTheirFiles)
     EXPECT_EQ (fileColumn ("id"), texts ({ "1", "2" }));
 
     ChangingAttsThread unknown ("Applying changes. Please, wait...", processor.get(), "att_Mood", "x", "chngatt");
-    unknown.runThread();
+    testsupport::runToEnd (unknown);
     EXPECT_EQ (unknown.outcome(), Outcome::nothing);
     EXPECT_EQ (fileColumn ("att_Mood"), texts ({ "", "" }));
     EXPECT_TRUE (alertTitles().isEmpty());
@@ -215,7 +216,7 @@ TEST_F (CatalogueJobs, TheDeletingPauseShowsABarOnlyForSeveralFiles)
     for (auto& c : cases)
     {
         DeletingDelayThread job (c.files, processor.get());
-        EXPECT_TRUE (job.runThread());
+        EXPECT_TRUE (testsupport::runToEnd (job));
         EXPECT_DOUBLE_EQ (job.progress.load(), c.progress) << c.files;
     }
 }

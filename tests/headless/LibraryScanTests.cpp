@@ -56,11 +56,13 @@ TEST (LibraryScan, OffersOnlyMatchingFilesNewerThanTheStoredTime)
     auto old = library.file ("old/Kick.wav");
     ASSERT_TRUE (old.getParentDirectory().createDirectory());
     ASSERT_TRUE (old.replaceWithText ("x"));
-    const auto last = platform::creationTimeMs (old);
-    ASSERT_GT (last, 0);
+    ASSERT_GT (platform::creationTimeMs (old), 0);
 
-    // Beyond the clock's step, so every later file is strictly newer.
-    juce::Thread::sleep (30);
+    // The last scan began in the second after the old file came; the others come after it.
+    const auto last = (platform::creationTimeMs (old) / 1000 + 1) * 1000;
+
+    while (juce::Time::currentTimeMillis() < last + 10)
+        juce::Thread::sleep (20);
 
     const juce::File newer[] = { library.file ("Snare.wav"), library.file ("deep/er/HAT.WAV"), library.file ("deep/Loop.Mp3") };
 
@@ -151,6 +153,52 @@ TEST (LibraryScan, FilesThatArrivedAfterTheLastScanAreOfferedWithoutABirthTime)
     // A file that cannot be looked at still counts as created at 0.
     EXPECT_TRUE (LibraryScan::filesCreatedAfter (library.folder, "*.wav", 0, {}, nullptr,
                                                  [] (const juce::File&) { return platform::FileTimes(); }).isEmpty());
+}
+
+// Change times often have whole seconds (ext4 with small inodes, file systems without birth
+// times): files unpacked a moment after a scan began carry that second, which sorts before the
+// scan's own milliseconds. Every file of the scan's second or later is new.
+TEST (LibraryScan, FilesFromTheSecondTheLastScanBeganInAreOffered)
+{
+    const juce::int64 scanStart = 1714557252378;
+
+    const auto changed = [] (juce::int64 change) { platform::FileTimes t; t.readable = true; t.change = t.modification = change; return t; };
+    const auto born = [] (juce::int64 birth) { platform::FileTimes t; t.readable = true; t.hasBirthTime = true; t.birth = birth; t.change = 1; return t; };
+
+    struct Case { const char* what; platform::FileTimes times; juce::int64 lastScan; bool isNew; };
+    const Case cases[] = {
+        { "arrived 0.35 s after, whole-second time", changed (1714557252000), scanStart, true },
+        { "end of the scan's second",                changed (1714557252999), scanStart, true },
+        { "the next second",                         changed (1714557253000), scanStart, true },
+        { "the second before",                       changed (1714557251999), scanStart, false },
+        { "long before",                             changed (1000000000000), scanStart, false },
+        { "born after the scan began",               born (1714557252500),    scanStart, true },
+        { "born the second before",                  born (1714557251500),    scanStart, false },
+        { "folder just chosen",                      changed (1000),          0,         true },
+        { "cannot be looked at",                     platform::FileTimes(),   0,         false },
+        { "a stored time before 1970",               changed (-1000),         -25,       true },
+        { "and the second before it",                changed (-1001),         -25,       false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (LibraryScan::isNewSince (c.times, c.lastScan), c.isNew) << c.what;
+
+    // Through the walk: a pack unpacked into the library just after that scan began.
+    TempFolder library;
+    const auto kick = library.file ("pack/Kick.wav"), hat = library.file ("Hat.wav");
+
+    for (auto& file : { kick, hat })
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("x"));
+    }
+
+    const auto found = LibraryScan::filesCreatedAfter (library.folder, "*.wav", scanStart, {}, nullptr, [&] (const juce::File& file)
+    {
+        return changed (file == kick ? 1714557252000 : 1714557251000);
+    });
+
+    EXPECT_EQ (found, juce::StringArray (kick.getFullPathName()));
 }
 
 TEST (XdgFolders, DocumentsFolderFollowsTheUserDirsFile)

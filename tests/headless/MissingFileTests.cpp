@@ -3,6 +3,7 @@
 #include "core/CollectingMissingFilesThread.h"
 #include "core/SearchingFileThread.h"
 #include "core/SearchingMissingFilesThread.h"
+#include "support/JobRunner.h"
 
 #include <unistd.h>
 
@@ -169,7 +170,7 @@ protected:
     void collect()
     {
         CollectingMissingFilesThread job ("Searching, please wait...", processor.get());
-        EXPECT_TRUE (job.runThread());
+        EXPECT_TRUE (testsupport::runToEnd (job));
     }
 
     TempFolder disk;
@@ -228,7 +229,7 @@ TEST_F (MissingFiles, SearchingOneFile)
 
         SearchingFileThread job ("Searching, please wait...", processor.get(), missing, c.answer);
         EXPECT_EQ (job.folderChosen, c.answer != juce::File());
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (processor->searchFileResult, c.result);
     }
 }
@@ -243,7 +244,7 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
 
     {
         SearchingMissingFilesThread cancelled ("Searching, please wait...", processor.get(), juce::File());
-        cancelled.runThread();
+        testsupport::runToEnd (cancelled);
         EXPECT_FALSE (cancelled.searched());
     }
 
@@ -283,7 +284,7 @@ TEST_F (MissingFiles, SelectFolderFindsEveryMissingFileInOneWalk)
 
     {
         SearchingMissingFilesThread again ("Searching, please wait...", processor.get(), disk.file ("later"));
-        again.runThread();
+        testsupport::runToEnd (again);
         EXPECT_EQ (again.foundCount(), 1);
     }
 
@@ -309,7 +310,7 @@ TEST_F (MissingFiles, SelectFolderNeverRelinksARowToAnotherRowsFile)
 
     {
         SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.folder);
-        job.runThread();
+        testsupport::runToEnd (job);
     }
 
     auto stored = [this] (const char* id)
@@ -347,7 +348,7 @@ TEST_F (MissingFiles, AFoundFileTheCatalogueCannotTakeStaysMissing)
 
     {
         SearchingMissingFilesThread job ("Searching, please wait...", processor.get(), disk.file ("moved"));
-        job.runThread();
+        testsupport::runToEnd (job);
         EXPECT_EQ (job.foundCount(), 0);
     }
 

@@ -75,6 +75,40 @@ namespace testsupport
 
         const Question* last() const { return asked.empty() ? nullptr : &asked.back(); }
 
+        // A question waits for its answer.
+        bool questionUp() const
+        {
+            auto* box = processor.messageBox.get();
+            return box != nullptr && box->awaitsAnswer();
+        }
+
+        // Nothing waits for the user any more: no question up, no menu open, no job running.
+        bool quiet() const
+        {
+            return processor.modalJobsRunning.load() == 0 && ! questionUp()
+                && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }
+
+        // Lets what an action started run to its end, as a user answering each step would:
+        // questions, menus and jobs, and what each answer starts. Returns once nothing has
+        // waited for 60 ms (the answers arrive through the message loop).
+        void settle (int timeoutMs = 20000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            auto quietSince = juce::Time::getMillisecondCounter();
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                const auto now = juce::Time::getMillisecondCounter();
+
+                if (! quiet())
+                    quietSince = now;
+                else if (now - quietSince >= 60)
+                    return;
+            }
+        }
+
         void timerCallback() override
         {
             if (auto* overlay = processor.progressOverlay.get(); overlay != nullptr && overlay->isVisible())
@@ -89,7 +123,7 @@ namespace testsupport
         {
             auto* box = processor.messageBox.get();
 
-            if (! answerQuestions || box == nullptr || box == answeredBox.getComponent() || ! box->isCurrentlyModal())
+            if (! answerQuestions || box == nullptr || box == answeredBox.getComponent() || ! box->awaitsAnswer())
                 return;
 
             answeredBox = box;
@@ -117,7 +151,7 @@ namespace testsupport
             if (juce::isPositiveAndNotGreaterThan (choice, shown.size()))
                 shown[choice - 1]->triggerClick();
             else
-                box->exitModalState (0);
+                processor.messageBox.reset(); // gone without an answer
         }
 
         void answerMenu()

@@ -36,7 +36,8 @@ namespace
             auto* cell = comboCell (label);
             ASSERT_NE (cell, nullptr) << label;
             cell->comboBox.setText (text, juce::sendNotificationSync);
-            pump (30); // the box's own notification of the stored value
+            // The store (a job for many files) and the box's own notification of the stored value.
+            answers->settle();
         }
 
         // Double click, type, Return: the way a value is typed into a text line.
@@ -321,6 +322,82 @@ TEST_F (AttributePanel, ASelectionChangeDuringAnEditsJobRebuildsThePanelAfterIt)
     EXPECT_EQ (panelOfTheEdit, nullptr);
     EXPECT_EQ (*processor->selectedIds, texts ({ "7" }));
     EXPECT_EQ (cellText ("Filename"), "Loop 7");
+}
+
+// 100 files: the combo's change returns while its store runs as the instance's job, and the
+// panel and the cell stay for the job's end. Whatever closes meanwhile, every row is written.
+TEST_F (AttributePanel, AnEditsJobRunsAfterTheChangeReturnedAndItsWriteStandsWhateverCloses)
+{
+    addAttribute ("att_Instrument", "Instrument");
+    addRows (100);
+
+    juce::StringArray hundred;
+
+    for (int i = 1; i <= 100; ++i)
+        hundred.add (juce::String (i));
+
+    auto count = [this] (const juce::String& value)
+    {
+        return querySingleColumn (catalogue.databaseFile(),
+                                  "SELECT count(*) FROM mainTable WHERE att_Instrument='" + value + "'")[0].getIntValue();
+    };
+
+    enum class Then { stayOpen, closeEditor, destroyInstance };
+
+    struct Case { Then then; const char* value; };
+    const Case cases[] = { { Then::stayOpen, "Snare" }, { Then::closeEditor, "Clap" }, { Then::destroyInstance, "Ride" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+
+        if (processor != nullptr)
+        {
+            answers.reset();
+            editor.reset();
+            processor.reset();
+        }
+
+        open();
+        select (hundred);
+
+        juce::Component::SafePointer<Panel> panelOfTheEdit (panel().attributePanel.get());
+        juce::Component::SafePointer<Panel::ColumnCustomComponent> cell (comboCell ("Instrument"));
+        ASSERT_NE (cell, nullptr);
+        cell->comboBox.setText (c.value, juce::sendNotificationSync);
+
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
+        EXPECT_TRUE (attributes().isHandlingEdit());
+        EXPECT_TRUE (cell->busy);
+
+        switch (c.then)
+        {
+            case Then::stayOpen:
+                answers->settle();
+                EXPECT_EQ (panelOfTheEdit.getComponent(), panel().attributePanel.get());
+                EXPECT_FALSE (attributes().isHandlingEdit());
+                EXPECT_EQ (cellText ("Instrument"), c.value);
+                EXPECT_EQ ((*processor->selectionPropertyRows[lineOf ("Instrument")])[1], c.value);
+                break;
+
+            case Then::closeEditor:
+            {
+                auto* proc = processor.get();
+                editor.reset();
+                answers->settle();
+                EXPECT_TRUE (proc->runningJobs.empty());
+                break;
+            }
+
+            case Then::destroyInstance:
+                answers.reset();
+                editor.reset();
+                processor.reset();
+                break;
+        }
+
+        EXPECT_EQ (count (c.value), 100);
+    }
 }
 
 TEST_F (AttributePanel, AReopenedEditorShowsTheRestoredSelectionWithItsComments)

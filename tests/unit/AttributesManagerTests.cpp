@@ -2,7 +2,11 @@
 #include "dialogs/VeiledDialogContainer.h"
 #include "mainwindow/FilterPanel.h"
 #include "mainwindow/LeftTabs.h"
+#include "catalogue/SqlDatabase.h"
 #include "support/CatalogueWindow.h"
+#include "support/ReturnsAtOnce.h"
+
+#include <thread>
 
 using namespace testsupport;
 
@@ -142,46 +146,59 @@ namespace
             return found;
         }
 
-        // Presses "Add New Attribute" and runs its handler to the end: while the dialog shows,
-        // whileOpen looks at it, then the name and the four choices are entered and "Add" (or
-        // "Cancel") pressed. The scripted user answers the questions that follow.
+        // Presses "Add New Attribute" as a click does: gives whether the dialog is up, with the
+        // name field taking the keys, once the click has returned.
+        bool clickAddNew()
+        {
+            return returnsWithItUp ([this] { manager().buttonClicked (&manager().addNewButton); },
+                                    [this] { return addDialogIsUp(); },
+                                    [this] { manager().buttonClicked (manager().dialogCancelButton.get()); });
+        }
+
+        bool addDialogIsUp()
+        {
+            auto* window = processor->attributesManagerWindow.get();
+            auto fields = window != nullptr ? dialogControls<juce::TextEditor>() : juce::Array<juce::TextEditor*>();
+            return window != nullptr && window->attributesWindow.isAddDialogOpen() && fields.size() == 1
+                   && fields[0]->hasKeyboardFocus (false);
+        }
+
+        // Opens the add dialog; while it shows, whileOpen looks at it, then the name and the four
+        // choices are entered and "Add" (or "Cancel") pressed. What "Add" asks is left for the
+        // test to settle.
         void runAddDialog (const juce::String& name, std::vector<bool> shown, bool add = true,
                            std::function<void()> whileOpen = {})
         {
-            struct Poll : juce::Timer
-            {
-                std::function<void()> tick;
-                void timerCallback() override { tick(); }
-            } poll;
+            ASSERT_TRUE (clickAddNew());
 
-            bool answered = false;
-            poll.tick = [&]
-            {
-                auto& window = manager();
+            if (whileOpen)
+                whileOpen();
 
-                if (answered || ! window.isAddDialogOpen() || ! window.dialogPanel->isCurrentlyModal())
-                    return;
+            auto& window = manager();
 
-                answered = true;
+            if (auto fields = dialogControls<juce::TextEditor>(); fields.size() == 1)
+                fields[0]->setText (name, false);
 
-                if (whileOpen)
-                    whileOpen();
+            auto boxes = dialogControls<juce::ComboBox>();
 
-                if (auto fields = dialogControls<juce::TextEditor>(); fields.size() == 1)
-                    fields[0]->setText (name, false);
+            for (size_t i = 0; i < shown.size() && (int) i < boxes.size(); ++i)
+                boxes[(int) i]->setSelectedId (shown[i] ? 2 : 1, juce::dontSendNotification);
 
-                auto boxes = dialogControls<juce::ComboBox>();
+            window.buttonClicked ((add ? window.dialogAddButton : window.dialogCancelButton).get());
+        }
 
-                for (size_t i = 0; i < shown.size() && (int) i < boxes.size(); ++i)
-                    boxes[(int) i]->setSelectedId (shown[i] ? 2 : 1, juce::dontSendNotification);
+        // The delete question of an attribute, up once the click on its button has returned.
+        bool clickDelete (const juce::String& attId)
+        {
+            auto* cell = toggleCell (attId, 9);
 
-                (add ? window.dialogAddButton : window.dialogCancelButton)->triggerClick();
-            };
+            if (cell == nullptr)
+                return false;
 
-            poll.startTimer (10);
-            manager().buttonClicked (&manager().addNewButton);
-            poll.stopTimer();
-            EXPECT_TRUE (answered);
+            answers->answerQuestions = false;
+            return returnsWithItUp ([cell] { cell->buttonClicked (&cell->deleteButton); },
+                                    [this] { return answers->questionUp(); },
+                                    [this] { processor->messageBox->buttonClicked (&processor->messageBox->secondButton); });
         }
 
         const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
@@ -483,6 +500,7 @@ TEST_F (AttributesManager, DeletingAsksFirstAndThenDropsTheColumnKeepingEveryRow
     // Confirmed: the job drops the column; ids and other values stay.
     answers->answers = { 1 };
     toggleCell ("att_Mood", 9)->deleteButton.triggerClick();
+    answers->settle();
     pumpUntil ([this] { return ! columnNames().contains ("att_Mood"); });
 
     EXPECT_FALSE (columnNames().contains ("att_Mood"));
@@ -521,6 +539,9 @@ TEST_F (AttributesManager, CellsRebuiltDuringTheQuestionStillDeleteTheAttributeA
         answers->answerQuestions = true;
     });
     cell->buttonClicked (&cell->deleteButton);
+    // Until the job has ended and its callback has run (not longer: the manager's refresh
+    // timer is to be seen running).
+    pumpUntil ([this] { return ! columnNames().contains ("att_Mood") && processor->modalJobsRunning.load() == 0; }, 10000);
 
     EXPECT_EQ (cell, nullptr);
     EXPECT_FALSE (columnNames().contains ("att_Mood"));
@@ -611,6 +632,7 @@ TEST_F (AttributesManager, AddingRefusesEmptyAndTakenNames)
         SCOPED_TRACE (c.typed);
         answers->asked.clear();
         runAddDialog (c.typed, { true, true, true, true });
+        answers->settle();
 
         ASSERT_EQ (answers->asked.size(), 1u);
         EXPECT_EQ (answers->asked[0].title, c.title);
@@ -673,38 +695,147 @@ TEST_F (AttributesManager, AnAddedAttributeGetsItsRowItsColumnAndItsFourFlags)
     EXPECT_EQ (stored ("att_Energy", "1"), "");
 }
 
-TEST_F (AttributesManager, ClosingTheEditorDuringTheAddDialogOrTheQuestionCrashesNothing)
+TEST_F (AttributesManager, TheAddDialogIsUpWhenItsButtonReturnsAndEachWayOutEndsIt)
 {
-    const auto columnsBefore = columnNames();
+    enum class Way { add, cancel, closeEditor };
 
-    // During the add dialog's loop.
+    struct Case
     {
+        const char* name;
+        Way way;
+        bool added;
+    } cases[] = {
+        { "Tempo", Way::add, true },
+        { "Key", Way::cancel, false },
+        { "Energy", Way::closeEditor, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         auto& window = openManager();
-        juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
-        window.buttonClicked (&window.addNewButton);
 
-        EXPECT_EQ (editor, nullptr);
-        EXPECT_EQ (processor->attributesManagerWindow, nullptr);
-        EXPECT_EQ (columnNames(), columnsBefore);
+        // The click returns with the form up, its name field taking the keys, and nothing asked.
+        ASSERT_TRUE (clickAddNew());
+        EXPECT_FALSE (window.table.isVisible());
+        EXPECT_TRUE (answers->quiet());
+        dialogControls<juce::TextEditor>()[0]->setText (c.name, false);
+
+        if (c.way == Way::closeEditor)
+        {
+            juce::Component::SafePointer<juce::Component> form (window.dialogPanel.get());
+            answers.reset();
+            editor.reset();
+            EXPECT_EQ (form, nullptr);
+            EXPECT_EQ (processor->attributesManagerWindow, nullptr);
+        }
+        else
+        {
+            window.buttonClicked ((c.way == Way::add ? window.dialogAddButton : window.dialogCancelButton).get());
+            EXPECT_FALSE (window.isAddDialogOpen());
+            EXPECT_TRUE (window.table.isVisible());
+        }
+
+        pump (100);
+        EXPECT_EQ (columnNames().contains ("att_" + juce::String (c.name)), c.added);
+        EXPECT_EQ (definition ("att_" + juce::String (c.name))[0], c.added ? juce::String (c.name) : juce::String ("<none>"));
     }
+}
 
-    // During the delete question.
-    editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
-    ASSERT_NE (editor, nullptr);
-    showOnDesktop (*editor);
-    answers = std::make_unique<ScriptedAnswers> (*processor);
-    answers->answerQuestions = false;
+TEST_F (AttributesManager, TheDeleteQuestionIsUpWhenItsClickReturnsAndOnlyConfirmDeletes)
+{
+    enum class Way { confirm, cancel, closeEditor };
+
+    struct Case
+    {
+        const char* attId;
+        Way way;
+        bool deleted;
+    } cases[] = {
+        { "att_Alpha", Way::cancel, false },
+        { "att_Alpha", Way::confirm, true },
+        { "att_Zed", Way::closeEditor, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.attId);
+        openManager();
+        ASSERT_TRUE (clickDelete (c.attId));
+        EXPECT_EQ (processor->messageBox->titleText, "Deleting attribute \"" + juce::String (c.attId).fromFirstOccurrenceOf ("_", false, false) + "\"");
+        EXPECT_TRUE (columnNames().contains (c.attId));
+
+        if (c.way == Way::closeEditor)
+        {
+            answers.reset();
+            editor.reset();
+            pump (200);
+            EXPECT_EQ (processor->modalJobsRunning.load(), 0);
+        }
+        else
+        {
+            auto* box = processor->messageBox.get();
+            box->buttonClicked (c.way == Way::confirm ? &box->firstButton : &box->secondButton);
+            answers->settle();
+        }
+
+        EXPECT_EQ (columnNames().contains (c.attId), ! c.deleted);
+        EXPECT_EQ (definition (c.attId)[0] == "<none>", c.deleted);
+        EXPECT_EQ (columnNames().contains ("att_Mood"), true);
+    }
+}
+
+// The host closes the editor, or destroys the instance, while the delete job waits for another
+// writer: the column and its definition go together all the same, and nothing of the gone
+// window is touched.
+class AttributesManagerJob : public AttributesManager,
+                             public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (AttributesManagerJob, ClosingDuringTheDeleteJobLetsItsWriteEndWhole)
+{
+    const bool destroyInstance = GetParam();
     openManager();
 
-    auto* cell = toggleCell ("att_Mood", 9);
-    ASSERT_NE (cell, nullptr);
-    juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
-    cell->buttonClicked (&cell->deleteButton);
+    auto writer = std::make_shared<SqlConnection> (catalogue.databaseFile().getFullPathName());
+    ASSERT_TRUE (writer->execute ("BEGIN IMMEDIATE"));
 
-    EXPECT_EQ (editor, nullptr);
-    EXPECT_EQ (columnNames(), columnsBefore);
-    EXPECT_EQ (definition ("att_Mood")[0], "Mood");
+    ASSERT_TRUE (clickDelete ("att_Mood"));
+    auto* box = processor->messageBox.get();
+    box->buttonClicked (&box->firstButton);
+    pumpUntil ([this] { return processor->modalJobsRunning.load() > 0; }, 2000);
+    ASSERT_GT (processor->modalJobsRunning.load(), 0);
+
+    processor->rowsNeedReload = false;
+    answers.reset();
+    editor.reset();
+
+    // The other writer lets go while the instance (if it goes) waits for the job.
+    std::thread release ([writer] { juce::Thread::sleep (300); writer->execute ("COMMIT"); });
+
+    if (destroyInstance)
+        processor.reset();
+    else
+        pumpUntil ([this] { return processor->modalJobsRunning.load() == 0; }, 10000);
+
+    release.join();
+
+    EXPECT_FALSE (columnNames().contains ("att_Mood"));
+    EXPECT_EQ (definition ("att_Mood")[0], "<none>");
+    EXPECT_TRUE (columnNames().contains ("att_Zed"));
+
+    if (! destroyInstance)
+    {
+        // The views reload what the file holds once an editor shows them again.
+        EXPECT_EQ (processor->modalJobsRunning.load(), 0);
+        EXPECT_TRUE (processor->rowsNeedReload.load());
+        EXPECT_TRUE (processor->runningJobs.empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (EditorOrInstance, AttributesManagerJob, ::testing::Values (false, true),
+                          [] (const auto& testCase) { return testCase.param ? "InstanceDestroyed" : "EditorClosed"; });
 
 TEST_F (AttributesManager, Screenshots)
 {

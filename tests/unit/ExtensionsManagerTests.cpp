@@ -3,6 +3,9 @@
 #include "dialogs/ExtensionsManager.h"
 #include "dialogs/FileBrowser.h"
 #include "support/CatalogueWindow.h"
+#include "support/ReturnsAtOnce.h"
+
+#include <thread>
 
 using namespace testsupport;
 using Cells = FileFilterTableClass;
@@ -12,51 +15,6 @@ namespace
     // The seed set and two user sets, as the enabled sets give the shared pattern.
     const juce::String seedPattern { "*.mp3;*.wav;*.ogg;*.flac;*.aif" };
     const juce::String startPattern { seedPattern + ";*.drm;*.kit;*.txt;*.pdf" };
-
-    // Answers the add dialog like a user once its modal loop runs: types the two fields, lets
-    // the test look (a screenshot, a closed editor), then clicks "Add" (1) or "Cancel" (0).
-    struct AddDialogUser : juce::Timer
-    {
-        AddDialogUser (FileFilterTableClass& w, juce::String n, juce::String l, int b, std::function<void()> look = {})
-            : window (&w), name (std::move (n)), list (std::move (l)), button (b), onOpen (std::move (look))
-        {
-            startTimer (10);
-        }
-
-        ~AddDialogUser() override { stopTimer(); }
-
-        void timerCallback() override
-        {
-            if (window == nullptr || window->dialogPanel == nullptr || ! window->dialogPanel->isCurrentlyModal (false))
-                return;
-
-            stopTimer();
-            sawDialog = true;
-            juce::Array<juce::TextEditor*> fields;
-
-            for (auto* child : window->dialogPanel->getChildren())
-                if (auto* field = dynamic_cast<juce::TextEditor*> (child))
-                    fields.add (field);
-
-            if (fields.size() != 2)
-                return;
-
-            fields[0]->setText (name, false);
-            fields[1]->setText (list, false);
-
-            if (onOpen)
-                onOpen();
-
-            if (window != nullptr)
-                (button == 1 ? window->dialogAddButton : window->dialogCancelButton)->triggerClick();
-        }
-
-        juce::Component::SafePointer<FileFilterTableClass> window;
-        juce::String name, list;
-        int button;
-        std::function<void()> onOpen;
-        bool sawDialog = false;
-    };
 
     struct ExtensionsManager : CatalogueWindow
     {
@@ -114,6 +72,66 @@ namespace
         }
 
         FileFilterTableClass& window() { return processor->extensionsManagerWindow->fileFilterTable; }
+
+        juce::Array<juce::TextEditor*> dialogFields()
+        {
+            juce::Array<juce::TextEditor*> fields;
+
+            if (auto* panel = processor->extensionsManagerWindow != nullptr ? window().dialogPanel.get() : nullptr)
+                for (auto* child : panel->getChildren())
+                    if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+                        fields.add (field);
+
+            return fields;
+        }
+
+        // The add dialog shows, its name field taking the keys.
+        bool addDialogIsUp()
+        {
+            auto fields = dialogFields();
+            return fields.size() == 2 && window().dialogPanel->isVisible() && ! window().table.isVisible()
+                   && fields[0]->hasKeyboardFocus (false);
+        }
+
+        // "Add New Extension" as a click does: gives whether the dialog is up once the click
+        // has returned.
+        bool clickAddNew()
+        {
+            return returnsWithItUp ([this] { window().buttonClicked (&window().addNewButton); },
+                                    [this] { return addDialogIsUp(); },
+                                    [this] { window().buttonClicked (window().dialogCancelButton.get()); });
+        }
+
+        // Opens the add dialog, types the two fields, lets the test look (a screenshot, a closed
+        // editor), then clicks "Add" (1) or "Cancel" (0) if the window is still there.
+        void addThroughDialog (const juce::String& name, const juce::String& list, int button,
+                               std::function<void()> look = {})
+        {
+            ASSERT_TRUE (clickAddNew());
+            auto fields = dialogFields();
+            fields[0]->setText (name, false);
+            fields[1]->setText (list, false);
+
+            if (look)
+                look();
+
+            if (processor->extensionsManagerWindow != nullptr)
+                window().buttonClicked ((button == 1 ? window().dialogAddButton : window().dialogCancelButton).get());
+        }
+
+        // The delete question of the set in this row, up once the click on its cell has returned.
+        bool clickDelete (int row)
+        {
+            auto* cell = deleteCell (row);
+
+            if (cell == nullptr)
+                return false;
+
+            answers->answerQuestions = false;
+            return returnsWithItUp ([cell] { cell->buttonClicked (&cell->deleteButton); },
+                                    [this] { return answers->questionUp(); },
+                                    [this] { processor->messageBox->buttonClicked (&processor->messageBox->secondButton); });
+        }
 
         Cells::EditableTextCustomComponent* textCell (int row, int column)
         {
@@ -318,6 +336,7 @@ TEST_F (ExtensionsManager, RenamesRetypeTheFilesAndTakenOrReaderNamesAreRefused)
     EXPECT_EQ (processor->audioWildcard, startPattern);
 
     typeInto (1, 2, "  Beats ");
+    answers->settle();
     EXPECT_EQ (takeNotice(), "");
     EXPECT_TRUE (answers->overlayTitles.contains ("Renaming extension"));
     EXPECT_EQ (storedSets(), texts ({ "Audio|mp3,wav,ogg,flac,aif", "Beats|drm,kit", "Docs|txt,pdf" }));
@@ -330,6 +349,7 @@ TEST_F (ExtensionsManager, RenamesRetypeTheFilesAndTakenOrReaderNamesAreRefused)
 
     // Letter case alone is a rename too.
     typeInto (1, 2, "BEATS");
+    answers->settle();
     EXPECT_EQ (takeNotice(), "");
     EXPECT_EQ (storedSets()[1], "BEATS|drm,kit");
     EXPECT_EQ (typesById(), texts ({ "1:Audio WAV file", "2:BEATS", "3:BEATS", "4:Docs", "5:BEATS" }));
@@ -343,6 +363,7 @@ TEST_F (ExtensionsManager, DeletingASetAfterConfirmRemovesExactlyItsFiles)
     // Cancelled: nothing changes.
     answers->answers = { 2 };
     deleteCell (1)->buttonClicked (&deleteCell (1)->deleteButton);
+    answers->settle();
     ASSERT_EQ (answers->asked.size(), 1u);
     EXPECT_EQ (answers->asked[0].title, "Deleting \"Drums\"");
     EXPECT_EQ (answers->asked[0].message, "All files with \"drm,kit\" extensions will be deleted from Database!");
@@ -353,6 +374,7 @@ TEST_F (ExtensionsManager, DeletingASetAfterConfirmRemovesExactlyItsFiles)
     processor->wildcardChanged = false;
     answers->answers = { 1 };
     deleteCell (1)->buttonClicked (&deleteCell (1)->deleteButton);
+    answers->settle();
 
     EXPECT_TRUE (answers->overlayTitles.contains ("Deleting extension"));
     EXPECT_EQ (storedSets(), texts ({ "Audio|mp3,wav,ogg,flac,aif", "Docs|txt,pdf" }));
@@ -398,10 +420,8 @@ TEST_F (ExtensionsManager, TheAddDialogAddsOrRefusesWhatWasTyped)
     for (auto& c : refused)
     {
         SCOPED_TRACE (juce::String (c.name) + " / " + c.list);
-        AddDialogUser user (manager, c.name, c.list, c.button);
-        EXPECT_EQ (manager.runAddDialog(), c.button);
+        addThroughDialog (c.name, c.list, c.button);
 
-        EXPECT_TRUE (user.sawDialog);
         EXPECT_EQ (takeNotice(), c.notice);
         EXPECT_EQ (storedSets().size(), 3);
         EXPECT_EQ (processor->audioWildcard, startPattern);
@@ -416,10 +436,7 @@ TEST_F (ExtensionsManager, TheAddDialogAddsOrRefusesWhatWasTyped)
     EXPECT_EQ (alerts, texts ({ "Incorrect extensions array" }));
 
     processor->wildcardChanged = false;
-    {
-        AddDialogUser user (manager, " Synth ", "syn, SYX", 1);
-        manager.buttonClicked (&manager.addNewButton);
-    }
+    addThroughDialog (" Synth ", "syn, SYX", 1);
 
     EXPECT_EQ (takeNotice(), "");
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(),
@@ -439,7 +456,7 @@ TEST_F (ExtensionsManager, TheAddDialogLaysItsControlsOutOverTheUpperWindow)
     auto& manager = openManager();
     bool checked = false;
 
-    AddDialogUser user (manager, "Synth", "syn", 0, [&]
+    addThroughDialog ("Synth", "syn", 0, [&]
     {
         auto* panel = manager.dialogPanel.get();
         EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (50, 0, 260, 300));
@@ -467,38 +484,114 @@ TEST_F (ExtensionsManager, TheAddDialogLaysItsControlsOutOverTheUpperWindow)
         checked = true;
     });
 
-    manager.runAddDialog();
     EXPECT_TRUE (checked);
 }
 
-TEST_F (ExtensionsManager, ClosingTheEditorDuringTheAddDialogOrTheConfirmationIsSafe)
+TEST_F (ExtensionsManager, TheAddDialogIsUpWhenItsButtonReturnsAndEachWayOutEndsIt)
 {
+    enum class Way { add, cancel, closeEditor };
+
+    struct Case
     {
+        const char* name;
+        const char* list;
+        Way way;
+        bool added;
+    } cases[] = {
+        { "Synth", "syn", Way::add, true },
+        { "Loops", "lop", Way::cancel, false },
+        { "Kits", "kt", Way::closeEditor, false },
+    };
+
+    auto pattern = startPattern;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         auto& manager = openManager();
-        AddDialogUser user (manager, "Synth", "syn", 1, [this] { answers.reset(); editor.reset(); });
-        manager.runAddDialog();
 
-        EXPECT_TRUE (user.sawDialog);
-        EXPECT_EQ (editor, nullptr);
-        EXPECT_EQ (processor->extensionsManagerWindow, nullptr);
-        EXPECT_EQ (storedSets().size(), 3);
+        // The click returns with the form up, its name field taking the keys, and nothing asked.
+        ASSERT_TRUE (clickAddNew());
+        EXPECT_TRUE (answers->quiet());
+        dialogFields()[0]->setText (c.name, false);
+        dialogFields()[1]->setText (c.list, false);
+
+        if (c.way == Way::closeEditor)
+        {
+            juce::Component::SafePointer<juce::Component> form (manager.dialogPanel.get());
+            answers.reset();
+            editor.reset();
+            EXPECT_EQ (form, nullptr);
+            EXPECT_EQ (processor->extensionsManagerWindow, nullptr);
+        }
+        else
+        {
+            manager.buttonClicked ((c.way == Way::add ? manager.dialogAddButton : manager.dialogCancelButton).get());
+            EXPECT_FALSE (manager.dialogPanel->isVisible());
+            EXPECT_TRUE (manager.table.isVisible());
+        }
+
+        pump (100);
+        EXPECT_EQ (storedSets().contains (juce::String (c.name) + "|" + c.list), c.added);
+        if (c.added)
+            pattern << ";*." << c.list;
+
+        EXPECT_EQ (processor->audioWildcard, pattern);
     }
+}
 
-    editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
-    showOnDesktop (*editor);
-    answers = std::make_unique<ScriptedAnswers> (*processor);
-    openManager();
-    ASSERT_NE (deleteCell (1), nullptr);
+TEST_F (ExtensionsManager, TheDeleteQuestionIsUpWhenItsClickReturnsAndOnlyConfirmDeletes)
+{
+    enum class Way { confirm, cancel, closeEditor };
 
-    // The host closes the window while the question waits.
-    answers->answerQuestions = false;
-    juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
-    deleteCell (1)->buttonClicked (&deleteCell (1)->deleteButton);
+    struct Case
+    {
+        const char* name;
+        Way way;
+        juce::StringArray sets, types;
+    } cases[] = {
+        { "Drums", Way::cancel, texts ({ "Audio|mp3,wav,ogg,flac,aif", "Drums|drm,kit", "Docs|txt,pdf" }),
+          texts ({ "1:Audio WAV file", "2:Drums", "3:Drums", "4:Docs", "5:Drums" }) },
+        { "Drums", Way::closeEditor, texts ({ "Audio|mp3,wav,ogg,flac,aif", "Drums|drm,kit", "Docs|txt,pdf" }),
+          texts ({ "1:Audio WAV file", "2:Drums", "3:Drums", "4:Docs", "5:Drums" }) },
+        { "Drums", Way::confirm, texts ({ "Audio|mp3,wav,ogg,flac,aif", "Docs|txt,pdf" }),
+          texts ({ "1:Audio WAV file", "4:Docs" }) },
+    };
 
-    EXPECT_EQ (editor, nullptr);
-    EXPECT_EQ (storedSets().size(), 3);
-    EXPECT_EQ (typesById().size(), 5);
-    EXPECT_EQ (processor->audioWildcard, startPattern);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.way);
+
+        if (editor == nullptr)
+        {
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
+        }
+
+        openManager();
+        ASSERT_TRUE (clickDelete (1));
+        EXPECT_EQ (processor->messageBox->titleText, "Deleting \"" + juce::String (c.name) + "\"");
+
+        if (c.way == Way::closeEditor)
+        {
+            answers.reset();
+            editor.reset();
+            pump (200);
+            EXPECT_EQ (processor->modalJobsRunning.load(), 0);
+        }
+        else
+        {
+            auto* box = processor->messageBox.get();
+            box->buttonClicked (c.way == Way::confirm ? &box->firstButton : &box->secondButton);
+            answers->settle();
+        }
+
+        EXPECT_EQ (storedSets(), c.sets);
+        EXPECT_EQ (typesById(), c.types);
+        EXPECT_EQ (processor->audioWildcard, c.way == Way::confirm ? seedPattern + ";*.txt;*.pdf" : startPattern);
+    }
 }
 
 TEST_F (ExtensionsManager, ClosingTheEditorDuringTheDeleteJobStillRebuildsTheWildcard)
@@ -523,6 +616,7 @@ TEST_F (ExtensionsManager, ClosingTheEditorDuringTheDeleteJobStillRebuildsTheWil
     };
 
     deleteCell (1)->buttonClicked (&deleteCell (1)->deleteButton);
+    pumpUntil ([this] { return editor == nullptr && processor->modalJobsRunning.load() == 0; }, 10000);
 
     EXPECT_EQ (editor, nullptr);
     EXPECT_EQ (storedSets(), texts ({ "Audio|mp3,wav,ogg,flac,aif", "Docs|txt,pdf" }));
@@ -530,6 +624,86 @@ TEST_F (ExtensionsManager, ClosingTheEditorDuringTheDeleteJobStillRebuildsTheWil
     EXPECT_EQ (processor->audioWildcard, seedPattern + ";*.txt;*.pdf");
     EXPECT_TRUE (processor->rowsNeedReload);
 }
+
+// The host closes the editor, or destroys the instance, while a job of the window waits for
+// another writer: its write ends whole all the same, and nothing of the gone window is touched.
+struct ClosingCase
+{
+    const char* job;
+    bool destroyInstance;
+};
+
+class ExtensionsManagerJob : public ExtensionsManager,
+                             public ::testing::WithParamInterface<ClosingCase>
+{
+};
+
+TEST_P (ExtensionsManagerJob, ClosingDuringAJobLetsItsWriteEndWhole)
+{
+    const auto param = GetParam();
+    const bool deleting = juce::String (param.job) == "delete";
+    openManager();
+
+    auto writer = std::make_shared<SqlConnection> (catalogue.databaseFile().getFullPathName());
+    ASSERT_TRUE (writer->execute ("BEGIN IMMEDIATE"));
+    auto letGo = [writer] { writer->execute ("COMMIT"); };
+    auto jobRuns = [this] { return processor->modalJobsRunning.load() > 0; };
+
+    if (deleting)
+    {
+        ASSERT_TRUE (clickDelete (1));
+        auto* box = processor->messageBox.get();
+        box->buttonClicked (&box->firstButton);
+        pumpUntil (jobRuns, 2000);
+    }
+    else
+    {
+        // The rename's Return returns with the job still running.
+        ASSERT_TRUE (returnsWithItUp ([this] { typeInto (1, 2, "Beats"); }, jobRuns, letGo));
+    }
+
+    ASSERT_TRUE (jobRuns());
+    processor->rowsNeedReload = false;
+    answers.reset();
+    editor.reset();
+
+    // The other writer lets go while the instance (if it goes) waits for the job.
+    std::thread release ([letGo] { juce::Thread::sleep (300); letGo(); });
+
+    if (param.destroyInstance)
+        processor.reset();
+    else
+        pumpUntil ([this] { return processor->modalJobsRunning.load() == 0; }, 10000);
+
+    release.join();
+
+    if (deleting)
+    {
+        EXPECT_EQ (storedSets(), texts ({ "Audio|mp3,wav,ogg,flac,aif", "Docs|txt,pdf" }));
+        EXPECT_EQ (typesById(), texts ({ "1:Audio WAV file", "4:Docs" }));
+    }
+    else
+    {
+        EXPECT_EQ (storedSets(), texts ({ "Audio|mp3,wav,ogg,flac,aif", "Beats|drm,kit", "Docs|txt,pdf" }));
+        EXPECT_EQ (typesById(), texts ({ "1:Audio WAV file", "2:Beats", "3:Beats", "4:Docs", "5:Beats" }));
+    }
+
+    if (! param.destroyInstance)
+    {
+        EXPECT_TRUE (processor->runningJobs.empty());
+        EXPECT_TRUE (processor->rowsNeedReload.load());
+        EXPECT_EQ (processor->audioWildcard, deleting ? seedPattern + ";*.txt;*.pdf" : startPattern);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorOrInstance, ExtensionsManagerJob,
+                          ::testing::Values (ClosingCase { "delete", false }, ClosingCase { "delete", true },
+                                             ClosingCase { "rename", false }, ClosingCase { "rename", true }),
+                          [] (const auto& testCase)
+                          {
+                              return juce::String (testCase.param.job).toStdString()
+                                     + (testCase.param.destroyInstance ? "InstanceDestroyed" : "EditorClosed");
+                          });
 
 TEST_F (ExtensionsManager, Screenshots)
 {
@@ -544,13 +718,10 @@ TEST_F (ExtensionsManager, Screenshots)
     const auto bounds = manager.getBoundsInParent();
     EXPECT_EQ (shot.getPixelAt (bounds.getX() + 3, bounds.getBottom() - 3).getARGB(), 0xff000000u);
 
-    AddDialogUser user (manager, "Synth presets", "syx, fxp, fxb", 0, [this] { saveShot ("extensions-add-dialog.png"); });
-    manager.runAddDialog();
-    EXPECT_TRUE (user.sawDialog);
+    addThroughDialog ("Synth presets", "syx, fxp, fxb", 0, [this] { pump (50); saveShot ("extensions-add-dialog.png"); });
 
     // Both refusals in one notice.
-    AddDialogUser refused (manager, "drums", "kit", 1);
-    manager.runAddDialog();
+    addThroughDialog ("drums", "kit", 1);
     pump (100);
     saveShot ("extensions-add-refused.png");
     EXPECT_EQ (takeNotice(), "Not added! Name \"drums\" already exists\n\nNot added! Some extensions already exist");

@@ -17,6 +17,7 @@
 #include "support/EditorOnScreen.h"
 #include "support/RecordingSpawner.h"
 #include "support/ScopedDataHome.h"
+#include "support/ScriptedAnswers.h"
 #include "support/ScriptedFolderChooser.h"
 #include "support/TestSupport.h"
 
@@ -115,7 +116,6 @@ protected:
 
     void TearDown() override
     {
-        nextAnswer.reset();
         closeEditor();
         processor.reset();
     }
@@ -130,10 +130,12 @@ protected:
         editor->leftPanel->setCurrentTabIndex (0);
         browser = dynamic_cast<myFileTreeClass*> (editor->leftPanel->getTabContentComponent (0));
         ASSERT_NE (browser, nullptr);
+        answers = std::make_unique<ScriptedAnswers> (*processor);
     }
 
     void closeEditor()
     {
+        answers.reset();
         browser = nullptr;
         editor.reset();
     }
@@ -216,39 +218,54 @@ protected:
         }
     }
 
-    // Answers the message box that the next step will show, whenever it comes up.
-    struct NextMessageAnswer : juce::Timer
+    // The user's answer (a button number) to the next question; the questions after it get
+    // their last button.
+    void answerNext (int button) { answers->answers.push_back (button); }
+
+    juce::String lastQuestion() const
     {
-        NextMessageAnswer (SablecordAudioProcessor& p, int b, juce::String* t) : processor (p), button (b), titleSeen (t)
-        {
-            startTimer (10);
-        }
+        auto* question = answers->last();
+        return question != nullptr ? question->title : juce::String();
+    }
+
+    // The question on screen that waits for its answer, if any.
+    MessageClass* waitingQuestion() const
+    {
+        auto* box = processor->messageBox.get();
+        return box != nullptr && box->awaitsAnswer() ? box : nullptr;
+    }
+
+    // The pop-up menu on screen, if any: the only modal window of ours alone on the desktop.
+    static juce::Component* openMenu()
+    {
+        auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        return modal != nullptr && modal->getParentComponent() == nullptr && modal->isOnDesktop()
+                   && dynamic_cast<juce::AudioProcessorEditor*> (modal) == nullptr ? modal : nullptr;
+    }
+
+    juce::MouseEvent rightClickOn (juce::Component& target)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, {}, now, 1, false };
+    }
+
+    // A user who looks away, and after a while cancels what waits for them: without it, an
+    // action that still waited inside its call would never return to the test.
+    struct LateUser : juce::Timer
+    {
+        explicit LateUser (SablecordAudioProcessor& p) : processor (p) { startTimer (1500); }
 
         void timerCallback() override
         {
-            auto* box = processor.messageBox.get();
+            juce::PopupMenu::dismissAllActiveMenus();
 
-            if (box == nullptr || ! box->isVisible() || ! box->isCurrentlyModal())
-                return;
-
-            stopTimer();
-
-            if (titleSeen != nullptr)
-                *titleSeen = box->titleText;
-
-            auto& b = button == 1 ? box->firstButton : button == 2 ? box->secondButton : box->thirdButton;
-            b.triggerClick();
+            if (auto* box = processor.messageBox.get(); box != nullptr && box->awaitsAnswer())
+                box->secondButton.triggerClick();
         }
 
         SablecordAudioProcessor& processor;
-        int button;
-        juce::String* titleSeen;
     };
-
-    void answerNextMessage (int button, juce::String* titleSeen = nullptr)
-    {
-        nextAnswer = std::make_unique<NextMessageAnswer> (*processor, button, titleSeen);
-    }
 
     // A left click where a user would click.
     void clickOn (juce::Point<int> screen)
@@ -282,7 +299,7 @@ protected:
     std::unique_ptr<SablecordAudioProcessor> processor;
     std::unique_ptr<SablecordProcessorEditor> editor;
     myFileTreeClass* browser = nullptr;
-    std::unique_ptr<NextMessageAnswer> nextAnswer;
+    std::unique_ptr<ScriptedAnswers> answers;
 };
 
 //==============================================================================
@@ -580,6 +597,7 @@ TEST_F (FileBrowserTest, AddToDatabaseInsertsExactlyTheAudioFilesOnce)
     openFolder ("Kicks");
     select ({ "Kicks", "Kicks/kick.wav", "loop.wav", "readme.md" });
     browser->runMenuCommand (myFileTreeClass::addToDatabaseItem);
+    answers->settle();
 
     juce::StringArray expected { samples.file ("Kicks/deep/sub.wav").getFullPathName(),
                                  samples.file ("Kicks/kick.wav").getFullPathName(),
@@ -594,6 +612,7 @@ TEST_F (FileBrowserTest, AddToDatabaseInsertsExactlyTheAudioFilesOnce)
     processor->newFilesDialog = "1";
     select ({ "Snares" });
     browser->runMenuCommand (myFileTreeClass::addToDatabaseItem);
+    answers->settle();
     ASSERT_NE (processor->newFilesWindow, nullptr);
     EXPECT_TRUE (processor->newFilesWindow->isVisible());
     ASSERT_EQ (processor->newFiles.size(), 1);
@@ -624,11 +643,11 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
     EXPECT_EQ (processor->progressOverlay->title, "Adding to Favorites \n\n" + kicks);
     pumpUntil ([&] { return processor->progressOverlay == nullptr; }, 3000);
 
-    // Again: "Already in Favorites", one row only.
-    juce::String title;
-    answerNextMessage (1, &title);
+    // Again: "Already in Favorites" (a notice nobody waits for), one row only.
     browser->runMenuCommand (myFileTreeClass::addToFavoritesItem);
-    EXPECT_EQ (title, "Already in Favorites");
+    ASSERT_NE (processor->messageBox, nullptr);
+    EXPECT_EQ (processor->messageBox->titleText, "Already in Favorites");
+    EXPECT_FALSE (processor->messageBox->awaitsAnswer());
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT path FROM favoritesTable WHERE path='" + kicks.replace ("'", "''") + "'").size(), 1);
 
     // Choosing the second row shows that folder.
@@ -653,10 +672,10 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
     replacement.createDirectory();
     chooser.answers.push_back (replacement);
 
-    title = {};
-    answerNextMessage (1, &title);
+    answerNext (1);
     panel.table.selectRow (2);
-    EXPECT_EQ (title, "Folder not exists");
+    answers->settle();
+    EXPECT_EQ (lastQuestion(), "Folder not exists");
     ASSERT_EQ (chooser.asked.size(), 1u);
     EXPECT_EQ (chooser.asked[0].title, "Select Folder");
     EXPECT_EQ (chooser.asked[0].startFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
@@ -667,18 +686,19 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
 
     // Remove: asked with the full path, gone from the table and the list; the last one empties
     // the remembered folder.
-    title = {};
-    answerNextMessage (1, &title);
+    answerNext (1);
     panel.runMenuCommand (1, myFileTreeClass::FavoritesTableClass::removeItem);
-    EXPECT_EQ (title, "Remove \"" + kicks + "\" from Favorites?");
+    answers->settle();
+    EXPECT_EQ (lastQuestion(), "Remove \"" + kicks + "\" from Favorites?");
     EXPECT_FALSE (processor->isFavorite (kicks));
     EXPECT_EQ (panel.getNumRows(), 2);
     EXPECT_EQ (state (&SablecordAudioProcessor::selectedFavFolder), kicks) << "others are left: it stays";
 
     for (auto path : { samples.folder.getFullPathName(), replacement.getFullPathName() })
     {
-        answerNextMessage (1);
+        answerNext (1);
         panel.runMenuCommand (0, myFileTreeClass::FavoritesTableClass::removeItem);
+        answers->settle();
         EXPECT_FALSE (processor->isFavorite (path));
     }
 
@@ -689,9 +709,170 @@ TEST_F (FileBrowserTest, FavoritesAreAddedChosenReplacedAndRemoved)
     ASSERT_TRUE (processor->addFavorite (kicks));
     processor->favorites->add (kicks);
     panel.refreshRows (false);
-    answerNextMessage (2);
+    answerNext (2);
     panel.runMenuCommand (0, myFileTreeClass::FavoritesTableClass::removeItem);
+    answers->settle();
+    EXPECT_EQ (lastQuestion(), "Remove \"" + kicks + "\" from Favorites?");
     EXPECT_TRUE (processor->isFavorite (kicks));
+}
+
+// Nothing the browser asks waits inside the call that asks: the question is up when the call
+// returns, only its first button acts, and a window closed meanwhile counts as Cancel.
+TEST_F (FileBrowserTest, QuestionsReturnAtOnceAndOnlyTheirFirstButtonActs)
+{
+    ScopedDataHome dataHome (samples.file ("data"));
+    ScriptedFolderChooser chooser;
+    const auto kicks = samples.file ("Kicks").getFullPathName();
+    const auto gone = samples.file ("Gone");
+    ASSERT_TRUE (gone.createDirectory());
+
+    for (auto& path : { kicks, gone.getFullPathName() })
+        ASSERT_TRUE (processor->addFavorite (path));
+
+    showSamplesAsFavorite();
+    ASSERT_TRUE (gone.deleteRecursively());
+
+    auto panel = [this] () -> myFileTreeClass::FavoritesTableClass& { return *browser->favoritesPanel; };
+    auto rowOf = [this] (const juce::String& path) { return processor->favorites->indexOf (path); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        juce::String title;
+        std::function<bool()> acted;
+    };
+
+    const Case cases[] = {
+        { "delete in the tree", [&] { select ({ "loop.wav" }); browser->runMenuCommand (myFileTreeClass::deleteItem); },
+          "Move \"loop.wav\" to Recycle Bin?", [&] { return ! samples.file ("loop.wav").exists(); } },
+        { "remove a favourite", [&] { panel().runMenuCommand (rowOf (kicks), myFileTreeClass::FavoritesTableClass::removeItem); },
+          "Remove \"" + kicks + "\" from Favorites?", [&] { return ! processor->isFavorite (kicks); } },
+        { "a vanished favourite chosen", [&] { panel().table.selectRow (rowOf (gone.getFullPathName())); },
+          "Folder not exists", [&] { return ! chooser.asked.empty(); } },
+    };
+
+    enum class End { cancel, editorClosed, confirm };
+
+    for (auto end : { End::cancel, End::editorClosed, End::confirm })
+    {
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (end == End::cancel ? ", cancelled" : end == End::confirm ? ", confirmed" : ", window closed"));
+            closeEditor();
+            openEditor();
+            waitForEntries();
+            answers->answerQuestions = false;
+            LateUser lateUser (*processor);
+
+            c.ask();
+
+            auto* box = waitingQuestion();
+            ASSERT_NE (box, nullptr) << "the call returns with its question up";
+            lateUser.stopTimer();
+            EXPECT_EQ (box->titleText, c.title);
+            EXPECT_FALSE (c.acted());
+
+            if (end == End::editorClosed)
+            {
+                closeEditor();
+                pump (200);
+            }
+            else
+            {
+                answerNext (end == End::confirm ? 1 : 2);
+                answers->answerQuestions = true;
+                answers->settle();
+            }
+
+            EXPECT_EQ (c.acted(), end == End::confirm);
+        }
+    }
+}
+
+// The tree's and the favourites' menus return at once; a choice acts on what the menu was opened
+// on, whatever changed meanwhile, and closing the window closes the menu with nothing chosen.
+TEST_F (FileBrowserTest, MenusReturnAtOnceAndActOnWhatTheyWereOpenedOn)
+{
+    ScopedDataHome dataHome (samples.file ("data"));
+    const auto kicks = samples.file ("Kicks").getFullPathName();
+    ASSERT_TRUE (processor->addFavorite (kicks));
+    showSamplesAsFavorite();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        int position; // of the item chosen: Delete, Remove from Favorites
+        juce::String title;
+    };
+
+    const Case cases[] = {
+        { "tree",
+          [&]
+          {
+              select ({ "loop.wav" });
+              browser->fileClicked (samples.file ("loop.wav"), rightClickOn (browser->fileTree));
+          },
+          4, "Move \"loop.wav\" to Recycle Bin?" },
+        { "favourites",
+          [&]
+          {
+              auto& panel = *browser->favoritesPanel;
+              panel.cellClicked (processor->favorites->indexOf (kicks), 1, rightClickOn (panel.table));
+          },
+          1, "Remove \"" + kicks + "\" from Favorites?" },
+    };
+
+    // What changes while the menu is open: another entry selected, another favourite first.
+    auto changeMeanwhile = [&]
+    {
+        select ({ "Snares" });
+        processor->favorites->insert (0, samples.file ("Snares").getFullPathName());
+        browser->favoritesPanel->refreshRows (false);
+    };
+
+    for (bool closeWindow : { false, true })
+    {
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (closeWindow ? ", window closed" : ", chosen"));
+            closeEditor();
+            openEditor();
+            waitForEntries();
+            answers.reset(); // it would dismiss the menu
+            LateUser lateUser (*processor);
+
+            c.open();
+
+            ASSERT_NE (openMenu(), nullptr) << "the call returns with its menu open";
+            lateUser.stopTimer();
+            changeMeanwhile();
+
+            if (closeWindow)
+            {
+                closeEditor();
+                pumpUntil ([] { return openMenu() == nullptr; }, 2000);
+                EXPECT_EQ (openMenu(), nullptr);
+                pump (100);
+                EXPECT_EQ (processor->messageBox, nullptr) << "nothing chosen, nothing asked";
+            }
+            else
+            {
+                answers = std::make_unique<ScriptedAnswers> (*processor);
+                answers->answerQuestions = false;
+                answers->menuChoices.push_back (c.position);
+                pumpUntil ([&] { return waitingQuestion() != nullptr; }, 3000);
+                ASSERT_NE (waitingQuestion(), nullptr);
+                EXPECT_EQ (waitingQuestion()->titleText, c.title);
+                answers->answerQuestions = true;
+                answers->settle();
+            }
+
+            EXPECT_TRUE (samples.file ("loop.wav").existsAsFile());
+            EXPECT_TRUE (processor->isFavorite (kicks));
+        }
+    }
 }
 
 TEST_F (FileBrowserTest, AVanishedRememberedFavoriteAsksNothingWhenTheBrowserOpens)
@@ -778,15 +959,16 @@ TEST_F (FileBrowserTest, DeleteMovesEntriesToTheTrashAndUnloadsThePreviewFirst)
     ASSERT_EQ (state (&SablecordAudioProcessor::currentFileInThumb), samples.file ("Kicks/kick.wav").getFullPathName());
 
     // Cancel: nothing moves.
-    juce::String title;
-    answerNextMessage (2, &title);
+    answerNext (2);
     browser->runMenuCommand (myFileTreeClass::deleteItem);
-    EXPECT_EQ (title, "Move \"kick.wav\" to Recycle Bin?");
+    answers->settle();
+    EXPECT_EQ (lastQuestion(), "Move \"kick.wav\" to Recycle Bin?");
     EXPECT_TRUE (samples.file ("Kicks/kick.wav").existsAsFile());
     EXPECT_TRUE (processor->lockCurrentFile);
 
-    answerNextMessage (1);
+    answerNext (1);
     browser->runMenuCommand (myFileTreeClass::deleteItem);
+    answers->settle();
     EXPECT_FALSE (samples.file ("Kicks/kick.wav").exists());
     EXPECT_TRUE (dataHome.trashFiles().getChildFile ("kick.wav").existsAsFile());
     EXPECT_TRUE (dataHome.trashInfo().getChildFile ("kick.wav.trashinfo").existsAsFile());
@@ -806,9 +988,10 @@ TEST_F (FileBrowserTest, DeleteMovesEntriesToTheTrashAndUnloadsThePreviewFirst)
     waitForRestore();
     openFolder ("Snares");
     select ({ "Snares/kick.wav", "Snares/snare.wav", "loop.wav" });
-    answerNextMessage (1, &title);
+    answerNext (1);
     browser->runMenuCommand (myFileTreeClass::deleteItem);
-    EXPECT_EQ (title, "Move 3 files to Recycle Bin?");
+    answers->settle();
+    EXPECT_EQ (lastQuestion(), "Move 3 files to Recycle Bin?");
     EXPECT_FALSE (samples.file ("Snares/kick.wav").exists());
     EXPECT_EQ (dataHome.trashInfo().findChildFiles (juce::File::findFiles, false, "kick*.trashinfo").size(), 2);
     EXPECT_EQ (dataHome.trashFiles().findChildFiles (juce::File::findFiles, false, "kick*").size(), 2);

@@ -8,6 +8,7 @@
 #include "mainwindow/FilterValueRow.h"
 #include "mainwindow/PluginEditor.h"
 #include "support/EditorOnScreen.h"
+#include "support/JobRunner.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -350,7 +351,7 @@ TEST_F (FilterPanelTest, DeletingAnAttributeKeepsTheLaterSectionsAndTheirTicks)
     // What the Attributes Manager does after its question.
     {
         ChangingAttsThread job ("Deleting attribute", processor.get(), "att_Genre", {}, "delAtt");
-        ASSERT_TRUE (job.runThread());
+        ASSERT_TRUE (runToEnd (job));
     }
 
     reloadAndExpectMoodKeptWithoutGenre (true);

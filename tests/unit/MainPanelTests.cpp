@@ -7,6 +7,7 @@
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/PluginEditor.h"
 #include "mainwindow/PreviewPlayer.h"
+#include "support/JobRunner.h"
 #include "support/TestSupport.h"
 
 using namespace testsupport;
@@ -605,7 +606,7 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
     struct Job : myThreadWithProgressBar
     {
         using myThreadWithProgressBar::myThreadWithProgressBar;
-        ~Job() override { notify(); stopThread (stopTimeoutMs); }
+        ~Job() override { notify(); stopAndWait(); }
         void run() override { wait (60000); } // until the check below has run
     };
 
@@ -626,7 +627,7 @@ TEST_F (MainPanelTest, RefreshesWaitWhileAJobPumpsTheMessageLoop)
         job.notify();
     });
 
-    EXPECT_TRUE (job.runThread());
+    EXPECT_TRUE (runToEnd (job));
 
     EXPECT_EQ (countDuringJob, 1);
     EXPECT_FALSE (refreshedDuringJob);

@@ -145,6 +145,34 @@ TEST_F (MissingFilesWindow, SelectFolderFindsEachMissingFileByNameAndRelinksItsR
     EXPECT_EQ (column (1), texts ({ "missing", "found", "found" }));
 }
 
+// Select Folder returns while the search runs. The editor closed meanwhile: the search still
+// stores what it found, and nothing of the gone window is touched when it ends.
+TEST_F (MissingFilesWindow, TheSearchReturnsAtOnceAndEndsSafelyAfterTheWindowClosed)
+{
+    ScriptedFolderChooser chooser;
+    TempFolder elsewhere;
+    const auto found = elsewhere.file ("deep/Snare.wav");
+    ASSERT_TRUE (found.getParentDirectory().createDirectory());
+    ASSERT_TRUE (found.replaceWithText ("x"));
+    chooser.answers = { elsewhere.folder };
+
+    auto& finder = openFinder();
+    finder.buttonClicked (&finder.selectFolderButton);
+
+    ASSERT_EQ (processor->runningJobs.size(), 1u) << "the call returns before the search has ended";
+    EXPECT_EQ (finder.countLabel.getText(), "3 missing files");
+
+    answers.reset();
+    editor.reset();
+    pumpUntil ([this] { return processor->runningJobs.empty(); }, 20000);
+    ASSERT_TRUE (processor->runningJobs.empty());
+
+    EXPECT_EQ (processor->missingFilesWindow, nullptr);
+    EXPECT_EQ (stored ("full_path", "2"), found.getFullPathName());
+    EXPECT_EQ (stored ("full_path", "4"), found.getFullPathName());
+    EXPECT_EQ (column (1), texts ({ "found", "missing", "found" }));
+}
+
 TEST_F (MissingFilesWindow, CloseEmptiesTheListAndHidesTheWindow)
 {
     auto& finder = openFinder();

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueInserter.h"
 #include "core/MessageOverlay.h"
 #include "core/PluginProcessor.h"
+#include "core/ThreadWithProgressBar.h"
 #include "dialogs/NewFilesAttributePanel.h"
 #include "dialogs/NewFilesDialog.h"
 #include "mainwindow/FilterPanel.h"
@@ -154,6 +155,13 @@ protected:
     {
         auto* box = processor->messageBox.get();
         return box != nullptr && box->isVisible() ? box->titleText : juce::String();
+    }
+
+    // Lets the jobs an action started run to their end, as the user's window does meanwhile.
+    void waitForJobs (SablecordAudioProcessor& p)
+    {
+        pumpUntil ([&p] { return p.runningJobs.empty() && p.modalJobsRunning.load() == 0; }, 60000);
+        ASSERT_TRUE (p.runningJobs.empty()) << "the job ended";
     }
 
     // One column of the catalogue file, row by row, joined by "|".
@@ -397,6 +405,7 @@ TEST_F (NewFilesOverEditor, AddStoresTheFilesWithTheirPresetsAndComments)
     panel().commentsEditor->setText ("  it's warm ", false);   // still being typed when Add is clicked
 
     dialog().buttonClicked (&dialog().addButton);
+    waitForJobs (*processor);
 
     EXPECT_EQ (mainTable ("file_name"), "a|b|c");
     EXPECT_EQ (mainTable ("IFNULL(att_Drum,'')"), "Kick|Kick|");
@@ -423,6 +432,7 @@ TEST_F (NewFilesOverEditor, TheTableShowsTheAddedFilesAfterOneFilterAndOneTableT
     EXPECT_EQ (table.emptyTableText(), "Drop files here");
 
     dialog().buttonClicked (&dialog().addButton);
+    waitForJobs (*processor);
     ASSERT_EQ (processor->modalJobsRunning.load(), 0);
 
     filters->timerCallback();
@@ -464,10 +474,75 @@ TEST_F (NewFilesOverEditor, ClosingTheEditorWhileTheFilesAreAddedLosesNothing)
     };
     dialogWindow->newFilesTable.buttonClicked (&dialogWindow->newFilesTable.addButton);
     pumpUntil ([&] { return editor == nullptr; });
+    waitForJobs (*processor);
 
     EXPECT_EQ (dialogWindow, nullptr);
     EXPECT_EQ (mainTable ("file_name"), "a|b");
     EXPECT_TRUE (processor->newFiles.isEmpty());
+}
+
+// Add starts the job and returns: the host's window goes on meanwhile, behind the job's veil,
+// and the dialog closes once the files are in.
+TEST_F (NewFilesOverEditor, AddReturnsBeforeTheJobEndsAndTheDialogClosesAfterIt)
+{
+    open (3);
+    juce::Component::SafePointer<NewFiles_Container_Class> dialogWindow (container);
+
+    dialog().buttonClicked (&dialog().addButton);
+
+    EXPECT_EQ (processor->modalJobsRunning.load(), 1) << "the job still runs";
+    ASSERT_NE (processor->progressOverlay, nullptr);
+    EXPECT_EQ (processor->progressOverlay->title, "Adding files into Database");
+    EXPECT_EQ (processor->progressOverlay->getParentComponent(), editor.get());
+    EXPECT_TRUE (container->isVisible());
+    EXPECT_EQ (processor->newFiles.size(), 3);
+
+    // A second click meanwhile starts no second job over the same files.
+    dialog().buttonClicked (&dialog().addButton);
+    EXPECT_EQ (processor->runningJobs.size(), 1u);
+
+    waitForJobs (*processor);
+    EXPECT_EQ (mainTable ("file_name"), "a|b|c");
+    EXPECT_EQ (processor->messageBox, nullptr) << "nothing skipped, nothing to report";
+    EXPECT_TRUE (processor->newFiles.isEmpty());
+    ASSERT_NE (dialogWindow, nullptr);
+    EXPECT_FALSE (dialogWindow->isVisible());
+    EXPECT_FALSE (dialog().adding);
+}
+
+// 5,000 waiting files and the plug-in closed while they are added: the job writes the rows it
+// has read and stops, between two files; nothing of the gone windows is touched.
+TEST_F (NewFilesOverEditor, ThePluginClosedWhileAddingStopsBetweenWholeRows)
+{
+    juce::StringArray waiting;
+
+    for (int i = 0; i < 5000; ++i)
+        waiting.add (folder.file ("f" + juce::String (i).paddedLeft ('0', 4) + ".wav").getFullPathName());
+
+    for (auto& path : waiting)
+        processor->newFiles.add (new juce::StringArray (path));
+
+    container = processor->openNewFilesDialog ("Adding new files");
+    ASSERT_NE (container, nullptr);
+    dialog().buttonClicked (&dialog().addButton);
+    ASSERT_EQ (processor->runningJobs.size(), 1u) << "the call returns while the job runs";
+
+    auto* job = processor->runningJobs.front().get();
+    pumpUntil ([job] { return job->progress.load() > 0.0; }, 20000);
+
+    editor.reset();
+    processor.reset();
+
+    // Whole rows, in order, from the first file on; the catalogue free and sound.
+    const auto stored = querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY id");
+    auto prefix = waiting;
+    prefix.removeRange (stored.size(), waiting.size());
+    EXPECT_FALSE (stored.isEmpty());
+    EXPECT_EQ (stored, prefix);
+    EXPECT_TRUE (querySingleColumn (catalogue.databaseFile(),
+                                    "SELECT id FROM mainTable WHERE file_name IS NULL OR file_name = '' OR full_path NOT LIKE '%' || file_name || '.wav'").isEmpty());
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check"), juce::StringArray ("ok"));
+    EXPECT_TRUE (runSql (catalogue.databaseFile(), "DELETE FROM mainTable WHERE id < 0")) << "nobody holds the catalogue";
 }
 
 // The dialog as a user sees it, written into the build folder to look at.

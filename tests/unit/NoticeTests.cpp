@@ -160,17 +160,17 @@ TEST_F (Notices, NeverTakeTheAnswerOfAQuestionAwayAndComeBackAfterOne)
     openEditor();
 
     // A notice raised while a question waits comes after its answer.
-    processor->showMessage ("Remove file?", {}, "Confirm", "Cancel");
+    int reply = -1;
+    processor->askMessage ("Remove file?", {}, "Confirm", "Cancel", {}, [&] (int a) { reply = a; });
     Alerts::showAsync (*processor, "Later notice", {});
     pump (50);
     EXPECT_EQ (shownTitle(), "Remove file?");
 
-    juce::Timer::callAfterDelay (100, [this]
-    {
-        if (auto* box = shownBox())
-            box->buttonClicked (&box->secondButton);
-    });
-    EXPECT_EQ (processor->waitForMessageAnswer(), 2);
+    if (auto* box = shownBox())
+        box->buttonClicked (&box->secondButton);
+
+    pumpUntil ([&] { return reply >= 0; }, 2000);
+    EXPECT_EQ (reply, 2);
     pumpUntil ([&] { return shownTitle() == "Later notice"; }, 2000);
     EXPECT_EQ (shownTitle(), "Later notice");
 

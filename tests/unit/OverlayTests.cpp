@@ -4,6 +4,7 @@
 #include "core/ProgressOverlay.h"
 #include "core/MessageOverlay.h"
 #include "core/ThreadWithProgressBar.h"
+#include "support/JobRunner.h"
 
 using namespace testsupport;
 using Box = ProgressBarContainerClass::ProgressBarStateClass;
@@ -324,7 +325,7 @@ namespace
         ~WaitingJob() override
         {
             notify(); // a job waiting to be released
-            stopThread (stopTimeoutMs);
+            stopAndWait();
         }
 
         void run() override
@@ -419,22 +420,55 @@ TEST_F (JobsOverEditor, OverlayCoversTheEditorWhileTheJobRuns)
     EXPECT_EQ (overlay->title, "Waiting");
     EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
 
-    bool modalWhileRunning = false;
+    // The veil has the keys while the job runs, and nothing is modal (a host's close of the
+    // editor is never put off by it).
+    bool keysWhileRunning = false, modalWhileRunning = true;
     juce::Timer::callAfterDelay (100, [&]
     {
-        modalWhileRunning = overlay != nullptr && overlay->isCurrentlyModal();
+        keysWhileRunning = overlay != nullptr && overlay->hasKeyboardFocus (true);
+        modalWhileRunning = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
         job.notify();
     });
 
-    EXPECT_TRUE (job.runThread());
-    EXPECT_TRUE (modalWhileRunning);
+    EXPECT_TRUE (testsupport::runToEnd (job));
+    EXPECT_TRUE (keysWhileRunning);
+    EXPECT_FALSE (modalWhileRunning);
     EXPECT_EQ (overlay, nullptr);
     EXPECT_EQ (processor->progressOverlay.get(), nullptr);
     EXPECT_EQ (job.completions, 1);
     EXPECT_FALSE (job.wasCancelled);
 }
 
-TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
+TEST_F (JobsOverEditor, StartingAJobReturnsAtOnceAndItsEndComesLaterOnTheMessageThread)
+{
+    bool ended = false, editorOpen = false;
+    int completionsSeen = -1;
+    auto job = std::make_unique<WaitingJob> (processor.get(), 60000);
+    auto* running = job.get();
+
+    myThreadWithProgressBar::start (std::move (job), [&] (WaitingJob& finished, bool open)
+    {
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        completionsSeen = finished.completions;
+        ended = true;
+        editorOpen = open;
+    });
+
+    // Back at once: the job runs and the processor holds it.
+    EXPECT_FALSE (ended);
+    ASSERT_EQ (processor->runningJobs.size(), 1u);
+    EXPECT_EQ (processor->modalJobsRunning.load(), 1);
+
+    running->notify();
+    pumpUntil ([&] { return ended; });
+    EXPECT_TRUE (ended);
+    EXPECT_TRUE (editorOpen);
+    EXPECT_EQ (completionsSeen, 1); // its own completion came first
+    EXPECT_TRUE (processor->runningJobs.empty());
+    EXPECT_EQ (processor->modalJobsRunning.load(), 0);
+}
+
+TEST_F (JobsOverEditor, AClosedEditorEndsTheJobAsCancelled)
 {
     WaitingJob job (processor.get(), 60000);
     juce::Timer::callAfterDelay (100, [&]
@@ -443,11 +477,46 @@ TEST_F (JobsOverEditor, AClosedEditorEndsTheWaitAsCancelled)
         job.notify();
     });
 
-    EXPECT_FALSE (job.runThread());
+    EXPECT_FALSE (testsupport::runToEnd (job));
     EXPECT_EQ (job.completions, 1);
     EXPECT_TRUE (job.wasCancelled);
     EXPECT_EQ (processor->progressOverlay.get(), nullptr);
     EXPECT_EQ (ourModalComponents(), 0);
+}
+
+// The host closes the plug-in while a job runs: the job is stopped between its steps and waited
+// for, and its end is never called on what is gone.
+TEST_F (JobsOverEditor, ADestroyedProcessorStopsItsJobsAndTheirEndsNeverRun)
+{
+    std::atomic<bool> stoppedInTime { false };
+    bool endRan = false;
+
+    class StepJob : public myThreadWithProgressBar
+    {
+    public:
+        StepJob (SablecordAudioProcessor* p, std::atomic<bool>& s) : myThreadWithProgressBar ("Steps", p), stopped (s) {}
+        ~StepJob() override { stopAndWait(); }
+
+        void run() override
+        {
+            while (! threadShouldExit())
+                wait (5);
+
+            stopped = true;
+        }
+
+        std::atomic<bool>& stopped;
+    };
+
+    myThreadWithProgressBar::start (std::make_unique<StepJob> (processor.get(), stoppedInTime),
+                                    [&] (StepJob&, bool) { endRan = true; });
+    pumpUntil ([] { return false; }, 50);
+
+    editor.reset();
+    processor.reset();
+    EXPECT_TRUE (stoppedInTime);
+    pumpUntil ([] { return false; }, 100);
+    EXPECT_FALSE (endRan);
 }
 
 TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
@@ -461,7 +530,7 @@ TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
         WaitingJob second (processor.get(), 100);
         EXPECT_NE (firstOverlay, nullptr);
         EXPECT_NE (processor->progressOverlay.get(), firstOverlay.getComponent());
-        EXPECT_TRUE (second.runThread());
+        EXPECT_TRUE (testsupport::runToEnd (second));
     }
 
     EXPECT_NE (firstOverlay, nullptr);
@@ -475,28 +544,78 @@ TEST_F (JobsOverEditor, ALaterJobLeavesTheEarlierOverlayToItsJob)
 TEST_F (JobsOverEditor, MessagesFromAJobAreAnsweredAfterIt)
 {
     WaitingJob job (processor.get(), 50, [&] { processor->showMessage ("Question", "Which one?", "Yes", "", "No"); });
-    EXPECT_TRUE (job.runThread());
+    EXPECT_TRUE (testsupport::runToEnd (job));
 
     ASSERT_NE (processor->messageBox.get(), nullptr);
     EXPECT_EQ (processor->messageBox->getParentComponent(), editor.get());
     EXPECT_TRUE (processor->messageBox->isVisible());
     EXPECT_EQ (processor->messageBox->getBounds(), editor->getLocalBounds());
     EXPECT_EQ (processor->messageBox->buttonCount, 3);
-
-    juce::Timer::callAfterDelay (50, [&] { processor->messageBox->thirdButton.triggerClick(); });
-    EXPECT_EQ (processor->waitForMessageAnswer(), 3);
-    EXPECT_FALSE (processor->messageBox->isVisible());
-    EXPECT_FALSE (processor->messageBox->isEnabled());
 }
 
-TEST_F (JobsOverEditor, AReplacedMessageOrAClosedEditorGivesNoAnswer)
+TEST_F (JobsOverEditor, AQuestionReturnsAtOnceAndTheClickAnswersItLater)
 {
-    processor->showMessage ("First", {}, "Ok");
-    juce::Timer::callAfterDelay (50, [&] { processor->showMessage ("Second", {}, "Ok", "Cancel"); });
-    EXPECT_EQ (processor->waitForMessageAnswer(), 0);
-    EXPECT_EQ (processor->messageBox->titleText, "Second");
+    int answer = -1;
+    processor->askMessage ("Question", "Which one?", "Yes", "", "No", [&] (int a) { answer = a; });
 
-    juce::Timer::callAfterDelay (50, [&] { editor.reset(); });
-    EXPECT_EQ (processor->waitForMessageAnswer(), 0);
-    EXPECT_EQ (processor->waitForMessageAnswer(), 0); // nothing left to ask on
+    // Nothing waits: the question is up, with the keys, and nothing is modal.
+    auto* box = processor->messageBox.get();
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->awaitsAnswer());
+    EXPECT_TRUE (box->hasKeyboardFocus (true));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (answer, -1);
+
+    box->thirdButton.triggerClick();
+    pumpUntil ([&] { return answer >= 0; });
+    EXPECT_EQ (answer, 3);
+    EXPECT_FALSE (box->isVisible());
+    EXPECT_FALSE (box->isEnabled());
+
+    // Clicked again while it hides: still one answer.
+    answer = -1;
+    box->firstButton.triggerClick();
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (answer, -1);
+}
+
+TEST_F (JobsOverEditor, AQuestionReplacedClosedOrNotShownAnswersNothingOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    };
+
+    const Case cases[] = {
+        { "a newer message", [this] { processor->showMessage ("Second", {}, "Ok", "Cancel"); } },
+        { "the editor closed", [this] { editor.reset(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (editor == nullptr)
+        {
+            editor.reset (processor->createEditorIfNeeded());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
+
+        std::vector<int> answers;
+        processor->askMessage ("First", {}, "Confirm", "Cancel", {}, [&] (int a) { answers.push_back (a); });
+        c.meanwhile();
+        pumpUntil ([&] { return ! answers.empty(); });
+        pumpUntil ([] { return false; }, 50);
+        EXPECT_EQ (answers, std::vector<int> { 0 });
+    }
+
+    // Without an editor nobody could answer: no at once, on the message thread.
+    std::vector<int> answers;
+    processor->askMessage ("Unseen", {}, "Confirm", "Cancel", {}, [&] (int a) { answers.push_back (a); });
+    EXPECT_TRUE (answers.empty());
+    pumpUntil ([&] { return ! answers.empty(); });
+    EXPECT_EQ (answers, std::vector<int> { 0 });
 }

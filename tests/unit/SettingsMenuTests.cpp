@@ -14,6 +14,16 @@ using namespace testsupport;
 
 namespace
 {
+    // Scans tell new files by whole seconds (change times often have no more): a file counts as
+    // old only from the second after the one it came in.
+    void waitForTheNextSecond()
+    {
+        const auto second = juce::Time::currentTimeMillis() / 1000;
+
+        while (juce::Time::currentTimeMillis() / 1000 == second)
+            juce::Thread::sleep (10);
+    }
+
     // Runs an action once, from the message loop, as soon as a pop-up menu is open: what the
     // host may do while the menu's own loop runs.
     struct WhenMenuOpens : juce::Timer
@@ -58,8 +68,12 @@ namespace
 
         settingsPopUpClass& settings() { return panel().settingsButton; }
 
-        // What "Scan Library Folder" does; returns once the walk's job has ended.
-        void scan() { settings().menuItemChosen (settingsPopUpClass::scanLibraryItem); }
+        // What "Scan Library Folder" does; returns once the walk's job and what it started have ended.
+        void scan()
+        {
+            settings().menuItemChosen (settingsPopUpClass::scanLibraryItem);
+            answers->settle();
+        }
 
         juce::StringArray offered() const
         {
@@ -216,8 +230,8 @@ TEST_F (SettingsMenu, ScanWithoutALibraryFolderAsksForOne)
 }
 
 // Scans in a row: the first after a folder was chosen offers every matching file, each later
-// one only what came to be since the previous one started; the dialog shows whatever the
-// new-files dialog setting says.
+// one only what came to be since the second the previous one started in; the dialog shows
+// whatever the new-files dialog setting says.
 TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
 {
     const auto kick = make ("Kick.wav"), hat = make ("drums/HAT.WAV"), loop = make ("drums/loops/Loop.mp3");
@@ -237,6 +251,7 @@ TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
             walkStart = juce::Time::currentTimeMillis();
     };
 
+    waitForTheNextSecond();
     const auto before = juce::Time::currentTimeMillis();
     scan();
 
@@ -256,8 +271,9 @@ TEST_F (SettingsMenu, ScansOfferFilesCreatedSinceThePreviousScan)
 
     // Cancelled in the dialog: not offered again. A file made since is.
     processor->newFilesWindow->buttonClicked (&processor->newFilesWindow->closeButton);
-    juce::Thread::sleep (30);
+    waitForTheNextSecond();
     const auto snare = make ("drums/Snare.wav");
+    waitForTheNextSecond();
     scan();
     EXPECT_EQ (offered(), pathsOf ({ snare }));
     EXPECT_TRUE (processor->newFilesWindow->isVisible());
@@ -375,12 +391,10 @@ TEST_F (SettingsMenu, EditorClosedDuringTheScanOffersAndStoresNothing)
 
         juce::Component::SafePointer<settingsPopUpClass> s (&settings());
         s->menuItemChosen (settingsPopUpClass::scanLibraryItem);
+        pumpUntil ([&] { return *closeRan && proc->runningJobs.empty(); }, 30000);
 
         if (! closedDuringTheWalk)
-        {
-            pumpUntil ([&] { return *closeRan; });
             continue;
-        }
 
         EXPECT_EQ (editor, nullptr);
         EXPECT_EQ (s, nullptr);
@@ -425,6 +439,120 @@ TEST_F (SettingsMenu, EditorClosedWhileTheMenuIsOpen)
     EXPECT_EQ (s, nullptr);
     EXPECT_EQ (processor->preferencesWindow, nullptr);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+// The button's click returns with the menu open under it; the item is acted on once chosen.
+// Closed with the editor, the menu chooses nothing.
+TEST_F (SettingsMenu, TheMenuIsOpenWhenTheClickReturns)
+{
+    auto openMenu = []() -> juce::Component*
+    {
+        auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        return modal != nullptr && modal->isOnDesktop() && modal->getParentComponent() == nullptr
+                       && dynamic_cast<juce::AudioProcessorEditor*> (modal) == nullptr
+                   ? modal
+                   : nullptr;
+    };
+
+    for (const bool closeEditor : { true, false })
+    {
+        SCOPED_TRACE (closeEditor ? "editor closed" : "item chosen");
+        juce::Component::SafePointer<settingsPopUpClass> s (&settings());
+        answers->menuChoices = { 4 };   // "Preferences", should anybody choose
+        s->buttonClicked (s->settingsButton.get());
+
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr);
+        EXPECT_EQ (processor->preferencesWindow, nullptr);
+        // Below the button, as the button's menu always was.
+        EXPECT_GE (menu->getScreenY(), s->settingsButton->getScreenBounds().getBottom() - 1);
+
+        if (closeEditor)
+        {
+            editor.reset();
+            pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+            pump (100);
+            EXPECT_EQ (s, nullptr);
+            EXPECT_EQ (processor->preferencesWindow, nullptr);
+
+            // The host opens the window again.
+            answers.reset();
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
+            continue;
+        }
+
+        answers->settle();
+        ASSERT_NE (processor->preferencesWindow, nullptr);
+        EXPECT_TRUE (processor->preferencesWindow->isVisible());
+    }
+}
+
+// "Scan Library Folder" returns while its walk runs as the instance's job. What it found is
+// offered when the job ends, with the editor still open; closed meanwhile, nothing is offered
+// nor stored; the instance destroyed meanwhile stops the walk cleanly.
+TEST_F (SettingsMenu, TheScanRunsAfterItsItemReturnedAndOffersOnlyToAnOpenEditor)
+{
+    const auto kick = make ("Kick.wav");
+
+    enum class Then { stayOpen, closeEditor, destroyInstance };
+
+    for (const auto then : { Then::closeEditor, Then::stayOpen, Then::destroyInstance })
+    {
+        SCOPED_TRACE ((int) then);
+
+        if (processor != nullptr)
+        {
+            answers.reset();
+            editor.reset();
+            processor.reset();
+        }
+
+        open();
+
+        processor->libraryFolder = library.folder.getFullPathName();
+        processor->libraryLastSearch = "0";
+        processor->audioWildcard = "*.wav";
+        processor->newFilesDialog = "0";
+        catalogue.settings.setValue ("liblastsearch", "0");
+
+        settings().menuItemChosen (settingsPopUpClass::scanLibraryItem);
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
+        EXPECT_TRUE (processor->newFiles.isEmpty());
+        EXPECT_EQ (processor->newFilesWindow, nullptr);
+
+        auto* proc = processor.get();
+
+        switch (then)
+        {
+            case Then::stayOpen:
+                answers->settle();
+                EXPECT_EQ (offered(), pathsOf ({ kick }));
+                ASSERT_NE (processor->newFilesWindow, nullptr);
+                EXPECT_TRUE (processor->newFilesWindow->isVisible());
+                EXPECT_NE (storedLastSearch(), "0");
+                break;
+
+            case Then::closeEditor:
+                editor.reset();
+                answers->settle();
+                EXPECT_TRUE (proc->runningJobs.empty());
+                EXPECT_TRUE (proc->newFiles.isEmpty());
+                EXPECT_EQ (proc->newFilesWindow, nullptr);
+                EXPECT_EQ (proc->libraryLastSearch, "0");
+                EXPECT_EQ (storedLastSearch(), "0");
+                break;
+
+            case Then::destroyInstance:
+                answers.reset();
+                editor.reset();
+                processor.reset();
+                EXPECT_EQ (storedLastSearch(), "0");
+                break;
+        }
+    }
 }
 
 TEST_F (SettingsMenu, Screenshot)

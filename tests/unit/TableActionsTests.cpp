@@ -30,6 +30,34 @@ namespace
         }
 
         juce::File fileOf (const juce::String& name) { return folder.file (name + ".wav"); }
+
+        // The question that waits for its answer, or null.
+        MessageClass* waitingQuestion() const
+        {
+            auto* box = processor->messageBox.get();
+            return box != nullptr && box->awaitsAnswer() ? box : nullptr;
+        }
+
+        // The host closed the editor; now it opens a new one on the same instance.
+        void reopenEditor()
+        {
+            answers.reset();
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
+        }
+
+        void pressDelete() { panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table); }
+
+        static juce::Component* openMenu()
+        {
+            auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            return modal != nullptr && modal->isOnDesktop() && modal->getParentComponent() == nullptr
+                           && dynamic_cast<juce::AudioProcessorEditor*> (modal) == nullptr
+                       ? modal
+                       : nullptr;
+        }
     };
 
     // A session bus address that nobody needs to answer: the spawner only records.
@@ -72,6 +100,7 @@ TEST_F (TableActions, TheMenuOffersItsThreeItemsAndDismissingItDoesNothing)
     // A right click shows it at once; dismissed, nothing is asked and nothing changes.
     select ({ "2" });
     rightClickRow ("2");
+    answers->settle();
     EXPECT_EQ (answers->menusShown, 1);
     EXPECT_TRUE (answers->asked.empty());
     EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
@@ -84,6 +113,7 @@ TEST_F (TableActions, ShowInExplorerShowsTheFileOrTheFolderOfAMissingOne)
 
     answers->menuChoices = { 1 };
     rightClickRow ("1");
+    answers->settle();
     ASSERT_EQ (spawner.calls.size(), 1u);
     EXPECT_TRUE (spawner.calls[0].argv.contains ("org.freedesktop.FileManager1.ShowItems"));
     EXPECT_TRUE (spawner.calls[0].argv.contains ("array:string:" + platform::fileUri (fileOf ("Kick"))));
@@ -92,6 +122,7 @@ TEST_F (TableActions, ShowInExplorerShowsTheFileOrTheFolderOfAMissingOne)
     fileOf ("Snare").deleteFile();
     answers->menuChoices = { 1 };
     rightClickRow ("2");
+    answers->settle();
     ASSERT_EQ (spawner.calls.size(), 2u);
     EXPECT_TRUE (spawner.calls[1].argv.contains ("org.freedesktop.FileManager1.ShowFolders"));
     EXPECT_TRUE (spawner.calls[1].argv.contains ("array:string:" + platform::fileUri (folder.folder)));
@@ -116,6 +147,7 @@ TEST_F (TableActions, ShowInExplorerSaysWhenTheFolderCannotBeShown)
     spawner.missingPrograms = { "dbus-send", "xdg-open" };
     answers->menuChoices = { 1 };
     rightClickRow ("1");
+    answers->settle();
     EXPECT_EQ (shownMessage(), "The folder could not be shown | " + folderPath);
 
     // No file manager answers and the folder opener fails later: said when it has ended.
@@ -132,6 +164,7 @@ TEST_F (TableActions, ShowInExplorerSaysWhenTheFolderCannotBeShown)
         spawner.calls.clear();
         answers->menuChoices = { 1 };
         rightClickRow ("1");
+        answers->settle();
         ASSERT_EQ (spawner.calls.size(), 1u);
         EXPECT_EQ (shownMessage(), "");
 
@@ -155,6 +188,7 @@ TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTh
     // Cancelled: nothing goes.
     answers->answers = { 2 };
     EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    answers->settle();
     ASSERT_EQ (answers->asked.size(), 1u);
     EXPECT_EQ (answers->asked[0].title, "Remove 2 files from Database?");
     EXPECT_EQ (answers->asked[0].message, "");
@@ -163,6 +197,7 @@ TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTh
 
     answers->answers = { 1 };
     EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    answers->settle();
     EXPECT_EQ (answers->asked.back().title, "Remove 2 files from Database?");
     EXPECT_TRUE (answers->overlayTitles.contains ("Deleting files"));
     EXPECT_EQ (storedIds(), texts ({ "1", "3", "5" }));
@@ -178,6 +213,7 @@ TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTh
     answers->menuChoices = { 2 };
     answers->answers = { 1 };
     rightClickRow ("3");
+    answers->settle();
     EXPECT_EQ (answers->asked.back().title, "Remove \"Hat\" from Database?");
     EXPECT_EQ (storedIds(), texts ({ "1", "5" }));
 
@@ -186,6 +222,7 @@ TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTh
     panel().table.deselectAllRows();
     answers->answers = { 1 };
     EXPECT_TRUE (panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table));
+    answers->settle();
     EXPECT_EQ (answers->asked.back().title, "Remove 0 files from Database?");
     EXPECT_EQ (storedIds(), texts ({ "1", "5" }));
 }
@@ -193,6 +230,7 @@ TEST_F (TableActions, TheDeleteKeyAsksThenRemovesTheSelectedRowsFromTheFileAndTh
 TEST_F (TableActions, RemovingThePreviewedFileClearsThePlayer)
 {
     leftClickRow ("1");
+    answers->settle();
     ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
     processor->lockCurrentFile = true;
     processor->thumbnailComp->lockButton->setToggleState (true, juce::dontSendNotification);
@@ -200,6 +238,7 @@ TEST_F (TableActions, RemovingThePreviewedFileClearsThePlayer)
     select ({ "1" });
     answers->answers = { 1 };
     panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table);
+    answers->settle();
 
     EXPECT_EQ (currentFile(), "");
     EXPECT_FALSE (processor->lockCurrentFile.load());
@@ -214,6 +253,7 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
 
     // The previewed and locked file is among them.
     leftClickRow ("1");
+    answers->settle();
     ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
     processor->lockCurrentFile = true;
     processor->thumbnailComp->lockButton->setToggleState (true, juce::dontSendNotification);
@@ -229,6 +269,7 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
     answers->menuChoices = { 3 };
     answers->answers = { 2 };
     rightClickRow ("1");
+    answers->settle();
     ASSERT_EQ (answers->asked.size(), 1u);
     EXPECT_EQ (answers->asked[0].title, "Move 4 files to Recycle Bin?");
     EXPECT_EQ (answers->asked[0].buttons, texts ({ "Confirm", "Cancel" }));
@@ -245,6 +286,7 @@ TEST_F (TableActions, DeleteMovesExistingFilesToTheTrashAndKeepsRowsWhoseFileSta
     answers->menuChoices = { 3 };
     answers->answers = { 1 };
     rightClickRow ("1");
+    answers->settle();
     EXPECT_TRUE (processor->browserNeedsRescan.load());
 
     // The player let go of the file before it moved.
@@ -287,6 +329,7 @@ TEST_F (TableActions, AFailedMoveOfALongPathIsToldWhole)
     answers->answers = { 1 };
     answers->answerQuestions = true;
     rightClickRow ("2");
+    answers->settle();
 
     ASSERT_NE (processor->messageBox, nullptr);
     const auto title = processor->messageBox->titleText;
@@ -308,6 +351,8 @@ TEST_F (TableActions, DeleteWhileARefreshIsPendingMovesNothing)
     processor->modalJobsRunning = 1;
     processor->tableNeedsRefresh = true;
     rightClickRow ("2");
+    pumpUntil ([this] { return answers->asked.size() == 1 && ! processor->messageBox->awaitsAnswer(); });
+    pump (100);
     processor->modalJobsRunning = 0;
 
     EXPECT_EQ (answers->asked.size(), 1u);
@@ -330,6 +375,7 @@ TEST_F (TableActions, AMissingFileIsLookedForAndItsRowRelinked)
     answers->answers = { 1, 1, 1 };
     select ({ "2" });
     leftClickRow ("2");
+    answers->settle();
 
     ASSERT_EQ (answers->asked.size(), 3u);
     EXPECT_EQ (answers->asked[0].title, "Snare.wav");
@@ -362,6 +408,7 @@ TEST_F (TableActions, AMissingFileQuestionEndsOnCloseOrACancelledChoiceAndIsNotA
     answers->answers = { 3 };
     select ({ "2" });
     leftClickRow ("2");
+    answers->settle();
     EXPECT_EQ (answers->asked.size(), 1u);
 
     // "Search file", then the folder choice cancelled.
@@ -372,15 +419,18 @@ TEST_F (TableActions, AMissingFileQuestionEndsOnCloseOrACancelledChoiceAndIsNotA
     }
     answers->answers = { 1 };
     leftClickRow ("2");
+    answers->settle();
     EXPECT_EQ (answers->asked.size(), 2u);
     EXPECT_EQ (chooser.asked.size(), 1u);
     EXPECT_EQ (stored ("full_path", "2"), fileOf ("Snare").getFullPathName());
 
     // Several rows selected: the player empties, nothing is asked.
     leftClickRow ("1");
+    answers->settle();
     ASSERT_EQ (currentFile(), fileOf ("Kick").getFullPathName());
     select ({ "1", "2" });
     leftClickRow ("2");
+    answers->settle();
     EXPECT_EQ (answers->asked.size(), 2u);
     EXPECT_FALSE (processor->transportSource.hasSource());
 }
@@ -393,6 +443,7 @@ TEST_F (TableActions, SearchAllMissingFilesOpensTheFinderOverTheEditor)
     answers->answers = { 2 };
     select ({ "2" });
     leftClickRow ("2");
+    answers->settle();
 
     ASSERT_NE (processor->missingFilesWindow, nullptr);
     auto& window = *processor->missingFilesWindow;
@@ -404,15 +455,272 @@ TEST_F (TableActions, SearchAllMissingFilesOpensTheFinderOverTheEditor)
     EXPECT_TRUE (answers->overlayTitles.contains ("Searching, please wait..."));
 }
 
-TEST_F (TableActions, ClosingTheEditorDuringTheQuestionEndsTheActionUntouched)
+// The right click returns with the menu open; the item is acted on once it is chosen, for the
+// row clicked. Closed with the editor, the menu chooses nothing.
+TEST_F (TableActions, TheRowMenuIsOpenWhenTheClickReturns)
 {
-    select ({ "2", "3" });
+    for (const bool closeEditor : { true, false })
+    {
+        SCOPED_TRACE (closeEditor ? "editor closed" : "item chosen");
+        waitForRefresh();
+        select ({ "2" });
+        answers->menuChoices = { 2 };   // "Remove from Database", should anybody choose
+        answers->answers = { 1 };
+        rightClickRow ("2");
 
-    // The host closes the window while the question waits.
-    answers->answerQuestions = false;
-    juce::Timer::callAfterDelay (100, [this] { answers.reset(); editor.reset(); });
-    panel().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), &panel().table);
+        ASSERT_NE (openMenu(), nullptr);
+        EXPECT_TRUE (answers->asked.empty());
 
-    EXPECT_EQ (editor, nullptr);
-    EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+        if (closeEditor)
+        {
+            editor.reset();
+            pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+            pump (100);
+            EXPECT_EQ (openMenu(), nullptr);
+            EXPECT_TRUE (answers->asked.empty());
+            EXPECT_EQ (waitingQuestion(), nullptr);
+            EXPECT_EQ (storedIds(), texts ({ "1", "2", "3", "4", "5" }));
+            reopenEditor();
+            continue;
+        }
+
+        answers->settle();
+        ASSERT_EQ (answers->asked.size(), 1u);
+        EXPECT_EQ (answers->asked[0].title, "Remove \"Snare\" from Database?");
+        EXPECT_EQ (storedIds(), texts ({ "1", "3", "4", "5" }));
+    }
+}
+
+// Each question is up when the call that asked it returns. Closing the editor while it is up
+// counts as Cancel: nothing is done. Answered later by a click, it does what that answer did.
+TEST_F (TableActions, QuestionsAreUpWhenTheirCallReturnsAndActOnTheirAnswer)
+{
+    const ScopedDataHome dataHome;
+    ScriptedFolderChooser chooser;
+    TempFolder elsewhere;
+    const auto movedSnare = elsewhere.file ("found/Snare.wav");
+    ASSERT_TRUE (movedSnare.getParentDirectory().createDirectory());
+    ASSERT_TRUE (fileOf ("Snare").moveFileTo (movedSnare));
+    fileOf ("Clap").deleteFile();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> ask;   // returns with the question up
+        juce::String title;
+        int button;
+        std::function<bool()> done;  // what the answer does
+    };
+
+    const Case cases[] = {
+        { "the Delete key, two rows", [&] { select ({ "1", "3" }); pressDelete(); },
+          "Remove 2 files from Database?", 1,
+          [&] { return ! storedIds().contains ("1") && ! storedIds().contains ("3"); } },
+        { "the menu's Delete", [&] { select ({ "5" }); panel().contextMenuItemChosen (3, rowOfId ("5")); },
+          "Move \"Ride\" to Recycle Bin?", 1,
+          [&] { return ! fileOf ("Ride").exists() && ! storedIds().contains ("5"); } },
+        { "a missing file", [&] { select ({ "4" }); leftClickRow ("4"); },
+          "Clap.wav", 2,
+          [&] { return processor->missingFilesWindow != nullptr && processor->missingFilesWindow->isVisible(); } },
+        { "a missing file found elsewhere",
+          [&]
+          {
+              // "Search file" is answered, then the chooser; the search's end asks.
+              processor->missingFilesWindow.reset();
+              answers->answerQuestions = true;
+              const auto chooserAsked = chooser.asked.size();
+              answers->answers = { 1 };
+              chooser.holdAnswers = true;
+              chooser.answers = { elsewhere.folder };
+              select ({ "2" });
+              leftClickRow ("2");
+              pumpUntil ([&] { return chooser.asked.size() > chooserAsked; });
+              answers->answerQuestions = false;
+              chooser.answerHeld();
+              pumpUntil ([&] { return waitingQuestion() != nullptr; });
+          },
+          "\"Snare.wav\" \n\nhas been found at:", 1,
+          [&] { return stored ("full_path", "2") == movedSnare.getFullPathName(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (const bool closeEditor : { true, false })
+        {
+            waitForRefresh();
+            c.ask();
+            answers->answerQuestions = false;
+
+            auto* box = waitingQuestion();
+            ASSERT_NE (box, nullptr) << (closeEditor ? "before closing" : "before the click");
+            EXPECT_EQ (box->titleText, c.title);
+            EXPECT_FALSE (c.done());
+
+            if (closeEditor)
+            {
+                editor.reset();
+                answers->settle();
+                EXPECT_EQ (waitingQuestion(), nullptr);
+                EXPECT_FALSE (c.done());
+                reopenEditor();
+                continue;
+            }
+
+            juce::Button* buttons[] = { &box->firstButton, &box->secondButton, &box->thirdButton };
+            buttons[c.button - 1]->triggerClick();
+            answers->settle();
+            EXPECT_TRUE (c.done());
+        }
+    }
+}
+
+// A job starts from an answer and runs once the answer's handler has returned, held by the
+// instance. With the editor closed meanwhile, its catalogue writes stand and its end shows
+// nothing; with the editor open, its end goes on as it always did.
+TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEditor)
+{
+    ScriptedFolderChooser chooser;
+    TempFolder elsewhere;
+    const auto movedHat = elsewhere.file ("Hat.wav");
+    ASSERT_TRUE (fileOf ("Hat").moveFileTo (movedHat));
+    fileOf ("Clap").deleteFile();
+    const auto hatPath = fileOf ("Hat").getFullPathName();
+
+    auto missingListed = [this] (const juce::String& id)
+    {
+        for (auto* row : processor->missingFiles)
+            if ((*row)[3] == id)
+                return true;
+
+        return false;
+    };
+
+    struct Case
+    {
+        juce::String overlay;
+        std::function<void (bool closing)> start;
+        std::function<void()> endedWithoutEditor, endedWithEditor;
+    };
+
+    const Case cases[] = {
+        { "Deleting files",
+          [&] (bool closing) { select ({ closing ? "1" : "5" }); answers->answers = { 1 }; pressDelete(); },
+          [&]
+          {
+              EXPECT_FALSE (storedIds().contains ("1"));
+              EXPECT_TRUE (processor->messageBox == nullptr || ! processor->messageBox->isVisible());
+          },
+          [&]
+          {
+              waitForRefresh();
+              EXPECT_FALSE (shownIds().contains ("5"));
+              EXPECT_FALSE (storedIds().contains ("5"));
+          } },
+        { "Searching, please wait...",
+          [&] (bool) { select ({ "4" }); answers->answers = { 2 }; leftClickRow ("4"); },
+          [&]
+          {
+              EXPECT_EQ (processor->missingFilesWindow, nullptr);
+              EXPECT_TRUE (missingListed ("4"));
+          },
+          [&]
+          {
+              ASSERT_NE (processor->missingFilesWindow, nullptr);
+              EXPECT_TRUE (processor->missingFilesWindow->isVisible());
+          } },
+        { "Searching, please wait...",
+          [&] (bool)
+          {
+              processor->missingFilesWindow.reset();
+              chooser.answers = { elsewhere.folder };
+              select ({ "3" });
+              answers->answers = { 1, 1 };
+              leftClickRow ("3");
+          },
+          [&]
+          {
+              EXPECT_EQ (answers->asked.size(), 1u);
+              EXPECT_EQ (waitingQuestion(), nullptr);
+              EXPECT_EQ (stored ("full_path", "3"), hatPath);
+          },
+          [&]
+          {
+              ASSERT_EQ (answers->asked.size(), 2u);
+              EXPECT_EQ (answers->asked[1].title, "\"Hat.wav\" \n\nhas been found at:");
+              EXPECT_EQ (stored ("full_path", "3"), movedHat.getFullPathName());
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        for (const bool closing : { true, false })
+        {
+            SCOPED_TRACE (c.overlay + (closing ? ", editor closed" : ", editor open"));
+            waitForRefresh();
+
+            // Seen from the message loop as soon as the job's overlay is up, before any of the
+            // job's own timer ticks: the job is the instance's, its starter has returned.
+            struct Seen { bool ran = false; size_t jobsHeld = 0; };
+            auto seen = std::make_shared<Seen>();
+            auto* proc = processor.get();
+
+            answers->asked.clear();
+            answers->overlayTitles.clear();   // told of each title once
+            answers->onOverlay = [this, seen, proc, closing, overlay = c.overlay] (const juce::String& title)
+            {
+                if (title != overlay)
+                    return;
+
+                juce::MessageManager::callAsync ([this, seen, proc, closing]
+                {
+                    if (seen->ran)
+                        return;
+
+                    seen->ran = true;
+                    seen->jobsHeld = proc->runningJobs.size();
+
+                    if (closing)
+                        editor.reset();
+                });
+            };
+
+            c.start (closing);
+            pumpUntil ([&] { return seen->ran && processor->runningJobs.empty(); }, 10000);
+            ASSERT_TRUE (seen->ran);
+            EXPECT_EQ (seen->jobsHeld, 1u);
+
+            if (closing)
+            {
+                EXPECT_EQ (editor, nullptr);
+                answers->settle();
+                c.endedWithoutEditor();
+                reopenEditor();
+            }
+            else
+            {
+                answers->settle();
+                c.endedWithEditor();
+            }
+        }
+    }
+}
+
+// The instance goes (the host closes the editor, then the plug-in) while a job it started from
+// an answer runs: the job stops, its end never runs, and what it wrote stands.
+TEST_F (TableActions, AnInstanceDestroyedDuringAJobLeavesTheCatalogueWhole)
+{
+    select ({ "2" });
+    answers->answers = { 1 };
+    pressDelete();
+    pumpUntil ([this] { return ! processor->runningJobs.empty(); }, 5000);
+    ASSERT_EQ (processor->runningJobs.size(), 1u);
+
+    answers.reset();
+    editor.reset();
+    processor.reset();
+
+    EXPECT_EQ (storedIds(), texts ({ "1", "3", "4", "5" }));
+    EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check"), texts ({ "ok" }));
 }

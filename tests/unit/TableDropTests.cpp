@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/MessageOverlay.h"
@@ -8,6 +11,7 @@
 #include "mainwindow/PluginEditor.h"
 #include "platform/FileUri.h"
 #include "support/EditorOnScreen.h"
+#include "support/ScriptedAnswers.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -113,10 +117,12 @@ namespace
             processor->audioWildcard = "*.wav";
             editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
             showOnDesktop (*editor);
+            answers = std::make_unique<ScriptedAnswers> (*processor);
         }
 
         void TearDown() override
         {
+            answers.reset();
             editor.reset();
             processor.reset();
             // The table sets this for the whole process; later tests expect the default.
@@ -124,6 +130,13 @@ namespace
         }
 
         const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+
+        // A drop on the table, and the add job it may start, to its end.
+        void drop (const juce::StringArray& paths)
+        {
+            editor->mainPanel->filesDropped (paths, 10, 10);
+            pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
+        }
 
         int catalogueRows()
         {
@@ -134,6 +147,7 @@ namespace
         ReadyCatalogue catalogue;
         std::unique_ptr<SablecordAudioProcessor> processor;
         std::unique_ptr<SablecordProcessorEditor> editor;
+        std::unique_ptr<ScriptedAnswers> answers;
     };
 }
 
@@ -145,7 +159,7 @@ TEST_F (TableDropWindowTest, WithoutTheDialogADropIsAddedAtOnceEvenAfterADragOut
 
     auto& panel = *editor->mainPanel;
     ASSERT_TRUE (panel.isInterestedInFileDrag ({ tree.path ({}) }));
-    panel.filesDropped ({ tree.path ({}) }, 10, 10);
+    drop ({ tree.path ({}) });
 
     EXPECT_EQ (catalogueRows(), 2);
     EXPECT_TRUE (processor->newFiles.isEmpty());
@@ -159,7 +173,7 @@ TEST_F (TableDropWindowTest, WithoutTheDialogADropIsAddedAtOnceEvenAfterADragOut
 TEST_F (TableDropWindowTest, WithTheDialogADropOpensItWithTheFilesWaiting)
 {
     processor->newFilesDialog = "1";
-    editor->mainPanel->filesDropped ({ tree.path ("a/b"), tree.path ("KICK.WAV") }, 10, 10);
+    drop ({ tree.path ("a/b"), tree.path ("KICK.WAV") });
 
     ASSERT_NE (processor->newFilesWindow, nullptr);
     EXPECT_TRUE (processor->newFilesWindow->isVisible());
@@ -172,7 +186,7 @@ TEST_F (TableDropWindowTest, WithTheDialogADropOpensItWithTheFilesWaiting)
 TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
 {
     processor->newFilesDialog = "0";
-    editor->mainPanel->filesDropped ({ tree.path ("KICK.WAV"), tree.path ("snare.xyz") }, 10, 10);
+    drop ({ tree.path ("KICK.WAV"), tree.path ("snare.xyz") });
     pumpUntil ([this] { return processor->messageBox != nullptr && processor->messageBox->isVisible(); });
 
     ASSERT_NE (processor->messageBox, nullptr);
@@ -184,13 +198,111 @@ TEST_F (TableDropWindowTest, ARefusedDropShowsFilesNotAddedAndAddsNothing)
     EXPECT_EQ (processor->newFilesWindow, nullptr);
 }
 
+// A drop returns while its files are added by the instance's job, the files waiting in newFiles
+// until it has ended. The editor closed meanwhile, the add still ends whole; the instance
+// destroyed meanwhile, it stops after a whole batch and the catalogue stays sound.
+TEST_F (TableDropWindowTest, ADropReturnsWhileItsFilesAreAddedAndTheAddEndsWithoutTheEditor)
+{
+    processor->newFilesDialog = "0";
+
+    enum class Then { stayOpen, closeEditor, destroyInstance };
+    int rowsBefore = 0;
+
+    for (const auto then : { Then::stayOpen, Then::closeEditor, Then::destroyInstance })
+    {
+        SCOPED_TRACE ((int) then);
+
+        if (editor == nullptr)
+        {
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditor()));
+            showOnDesktop (*editor);
+        }
+
+        const auto dropped = tree.folder.file ("set" + juce::String ((int) then));
+        ASSERT_TRUE (dropped.createDirectory());
+
+        for (int i = 0; i < 3; ++i)
+            writeSineWav (dropped.getChildFile ("take" + juce::String (i) + ".wav"), 0.02);
+
+        editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
+        EXPECT_EQ (processor->newFiles.size(), 3);
+
+        switch (then)
+        {
+            case Then::stayOpen:
+            case Then::closeEditor:
+                if (then == Then::closeEditor)
+                    editor.reset();
+
+                pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
+                EXPECT_TRUE (processor->newFiles.isEmpty());
+                EXPECT_EQ (catalogueRows(), rowsBefore + 3);
+                break;
+
+            case Then::destroyInstance:
+                editor.reset();
+                processor.reset();
+                EXPECT_GE (catalogueRows(), rowsBefore);
+                EXPECT_LE (catalogueRows(), rowsBefore + 3);
+                EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "PRAGMA integrity_check"),
+                           juce::StringArray ({ "ok" }));
+                break;
+        }
+
+        rowsBefore = catalogueRows();
+    }
+}
+
+// The add's report (here: a name it could not take) shows in the window the drop was made in;
+// a window opened after that one closed never hears of it.
+TEST_F (TableDropWindowTest, TheAddsReportShowsOnlyInTheWindowOfItsDrop)
+{
+    processor->newFilesDialog = "0";
+    answers.reset();
+    editor.reset();
+
+    for (const bool closedMeanwhile : { false, true })
+    {
+        SCOPED_TRACE (closedMeanwhile ? "the window closed during the add" : "the window stayed open");
+        editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+        showOnDesktop (*editor);
+        processor->messageBox.reset();
+
+        const auto dropped = tree.folder.file (closedMeanwhile ? "closed" : "open");
+        ASSERT_TRUE (dropped.createDirectory());
+        writeSineWav (dropped.getChildFile ("take.wav"), 0.02);
+        const auto badName = dropped.getFullPathName().toStdString() + "/bad\xff.wav";
+        ASSERT_EQ (::close (::open (badName.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+
+        editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        ASSERT_EQ (processor->runningJobs.size(), 1u);
+
+        // Closed and opened again at once, while the add still runs.
+        if (closedMeanwhile)
+        {
+            editor.reset();
+            editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
+            showOnDesktop (*editor);
+        }
+
+        pumpUntil ([this] { return processor->runningJobs.empty(); }, 30000);
+        pump (100);
+
+        auto* box = processor->messageBox.get();
+        const bool reportShown = box != nullptr && box->isVisible() && box->titleText.contains ("not valid UTF-8");
+        EXPECT_EQ (reportShown, ! closedMeanwhile);
+        editor.reset();
+    }
+}
+
 // The framework's XDND session cannot be driven headless from inside the test process, so the
 // two callbacks it makes are driven directly: the drag's start and the question it asks when
 // the pointer leaves the plug-in's windows.
 TEST_F (TableDropWindowTest, SelectedRowsDraggedOutLeaveAsCopiesOfTheirFiles)
 {
     processor->newFilesDialog = "0";
-    editor->mainPanel->filesDropped ({ tree.path ({}) }, 10, 10);
+    drop ({ tree.path ({}) });
     pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
 
     auto& panel = *editor->mainPanel;
@@ -246,14 +358,14 @@ TEST_F (TableDropWindowTest, ALinkAndTheFolderItLeadsToAddEachFileOnce)
     auto storedPaths = [this] { return querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable ORDER BY full_path"); };
     const juce::StringArray real { lib.getChildFile ("Drums/kick.wav").getFullPathName(), lib.getChildFile ("Drums/snare.wav").getFullPathName() };
 
-    editor->mainPanel->filesDropped ({ lib.getFullPathName() }, 10, 10);
+    drop ({ lib.getFullPathName() });
     EXPECT_EQ (storedPaths(), real);
     pumpUntil ([this] { return ! processor->filtersNeedRefresh && ! processor->tableNeedsRefresh; }, 5000);
     EXPECT_EQ (processor->shownRows.size(), 2);
 
     for (auto* dropped : { "A link to Drums", "A link to Drums/kick.wav", "Drums/kick again.wav" })
     {
-        editor->mainPanel->filesDropped ({ lib.getChildFile (dropped).getFullPathName() }, 10, 10);
+        drop ({ lib.getChildFile (dropped).getFullPathName() });
         EXPECT_EQ (storedPaths(), real) << dropped;
         EXPECT_TRUE (processor->newFiles.isEmpty()) << dropped;
     }
@@ -275,7 +387,7 @@ TEST_F (TableDropWindowTest, NamesThatAreNotUtf8AreLeftOutAndNamed)
         ASSERT_EQ (::link (odd.getChildFile ("good.wav").getFullPathName().toRawUTF8(), bytes.c_str()), 0);
 
     auto strayPath = juce::String::fromUTF8 (stray.data(), (int) stray.size());
-    editor->mainPanel->filesDropped ({ strayPath, odd.getFullPathName() }, 10, 10);
+    drop ({ strayPath, odd.getFullPathName() });
 
     EXPECT_EQ (querySingleColumn (catalogue.databaseFile(), "SELECT full_path FROM mainTable"),
                juce::StringArray ({ odd.getChildFile ("good.wav").getFullPathName() }));

@@ -1,0 +1,648 @@
+// The plug-in inside a host that drives the editor from its own GUI thread, as Carla does: that
+// thread calls effEditIdle every 30 ms and needs each call back quickly, or the host stops
+// painting and answering and the desktop offers to end it. Whatever the plug-in waits for (a
+// row's menu, a question, the dialog that adds an attribute, a job adding files) must leave
+// every call quick. The user is played through the X server's test extension; the catalogue is
+// read with SQLite.
+
+#include <gtest/gtest.h>
+#include "host/VstHost.h"
+#include "host/EventLoopHost.h"
+#include "host/DroppedFiles.h"
+#include "host/HostFixtures.h"
+#include "host/HostWindows.h"
+#include "host/WindowShot.h"
+#include "host/XdndSource.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testhost::VstHost;
+
+namespace
+{
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
+
+    // Far longer than any idle call takes, and far shorter than a user's answer or a long job.
+    // The sanitizers make every call several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto quickCall = 1000ms;
+#else
+    constexpr auto quickCall = 100ms;
+#endif
+
+    // The default editor: the table's first rows, and the question's box (450 wide in the
+    // middle) with its buttons 30 high, 45 above the box's bottom, 5 px a letter (100 at least).
+    constexpr int editorWidth = 1100, editorHeight = 700;
+    constexpr int boxWidth = 450;
+
+    int buttonWidth (const std::string& text) { return std::max (100, 5 * (int) text.size() + 10); }
+
+    std::int64_t countRows (const fs::path& catalogue)
+    {
+        sqlite3* db = nullptr;
+        std::int64_t count = -1;
+
+        if (sqlite3_open_v2 (catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        {
+            sqlite3_busy_timeout (db, 5000);
+            sqlite3_exec (db, "SELECT count(*) FROM mainTable",
+                          [] (void* n, int, char** values, char**) { *static_cast<std::int64_t*> (n) = std::atoll (values[0]); return 0; },
+                          &count, nullptr);
+        }
+
+        sqlite3_close (db);
+        return count;
+    }
+
+    bool catalogueIsWhole (const fs::path& catalogue)
+    {
+        sqlite3* db = nullptr;
+        std::string result;
+
+        if (sqlite3_open_v2 (catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec (db, "PRAGMA integrity_check",
+                          [] (void* r, int, char** values, char**) { *static_cast<std::string*> (r) = values[0]; return 0; },
+                          &result, nullptr);
+
+        sqlite3_close (db);
+        return result == "ok";
+    }
+
+    struct Box
+    {
+        int left, top, bottom;
+    };
+
+    // Carla: one GUI thread makes every call, the editor sits in a top-level of the host's own,
+    // and the host idles it every 30 ms. The test plays the user meanwhile and watches each call:
+    // one that does not come back holds the host, and the test program ends there.
+    class CarlaHost
+    {
+    public:
+        explicit CarlaHost (int rows, bool newFilesDialog = true)
+        {
+            display = XOpenDisplay (nullptr);
+
+            if (display == nullptr)
+                return;
+
+            int event, error, major, minor;
+            hasTestExtension = XTestQueryExtension (display, &event, &error, &major, &minor);
+            catalogue = settings.useFreshCatalogue();
+
+            if (! newFilesDialog)
+                settings.setValue ("newfilesdialog", "0");
+
+            // Real files, so a click on a row asks nothing about a missing one.
+            sqlite3* db = nullptr;
+            sqlite3_open (catalogue.c_str(), &db);
+
+            for (int i = 1; i <= rows; ++i)
+            {
+                const auto file = settings.home / ("row" + std::to_string (i) + ".wav");
+                testhost::writeWav (file);
+                const auto sql = "INSERT INTO mainTable (file_name,full_path,type) VALUES ('row" + std::to_string (i)
+                               + "','" + file.string() + "','Audio WAV file')";
+                sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr);
+            }
+
+            sqlite3_close (db);
+
+            plugin = std::make_unique<VstHost>();
+            gui = std::make_unique<testhost::EditorEventLoop> (*plugin);
+            call (effOpen);
+
+            topLevel = XCreateSimpleWindow (display, DefaultRootWindow (display), 30, 30, editorWidth, editorHeight, 0, 0, 0);
+            XStoreName (display, topLevel, "Carla - Larkspindleton");
+            testhost::markManaged (display, topLevel);
+            XMapWindow (display, topLevel);
+            XSync (display, False);
+        }
+
+        ~CarlaHost()
+        {
+            if (display == nullptr)
+                return;
+
+            if (opened)
+                closeEditor();
+
+            if (! closed)
+                closePlugin();
+
+            endIfHeld();
+            gui.reset();
+            plugin.reset();
+            XDestroyWindow (display, topLevel);
+            XCloseDisplay (display);
+        }
+
+        bool usable() const { return display != nullptr && hasTestExtension; }
+
+        // A call on the host's GUI thread; nothing when it did not come back (the host is held).
+        std::optional<t_fstPtrInt> call (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr)
+        {
+            if (hung.valid())
+                return std::nullopt;
+
+            auto result = gui->dispatchLater (opcode, index, value, ptr);
+
+            if (result.wait_for (heldLimit) != std::future_status::ready)
+            {
+                hung = std::move (result);
+                return std::nullopt;
+            }
+
+            return result.get();
+        }
+
+        void endIfHeld()
+        {
+            if (! hung.valid())
+                return;
+
+            std::fprintf (stderr, "The plug-in held the host's GUI thread (a call did not come back); the test program ends here.\n");
+            std::fflush (stderr);
+            std::_Exit (1);
+        }
+
+        bool openEditor()
+        {
+            const auto answer = call (effEditOpen, 0, 0, reinterpret_cast<void*> (topLevel));
+            opened = answer.has_value() && *answer == 1;
+            idle (1500ms);
+            dismissFontNotice();
+            longest = {};
+            return opened;
+        }
+
+        bool closeEditor()
+        {
+            opened = false;
+            const bool returned = call (effEditClose).has_value();
+            XSync (display, False);
+            return returned;
+        }
+
+        bool closePlugin()
+        {
+            closed = true;
+            return call (effClose).has_value();
+        }
+
+        // The host's idle timer; false once a call did not come back. Each call is timed: the
+        // longest is kept.
+        bool idle (std::chrono::milliseconds time)
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+                if (! idleOnce())
+                    return false;
+
+            return true;
+        }
+
+        bool idleOnce()
+        {
+            const auto start = std::chrono::steady_clock::now();
+
+            if (! call (effEditIdle))
+                return false;
+
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+            longest = std::max (longest, took);
+            std::this_thread::sleep_for (30ms);
+            return true;
+        }
+
+        void pointerAt (int rootX, int rootY)
+        {
+            XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+            XFlush (display);
+            idle (100ms);
+        }
+
+        std::pair<int, int> onScreen (int x, int y)
+        {
+            int rootX = 0, rootY = 0;
+            ::Window child;
+            XTranslateCoordinates (display, topLevel, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+            return { rootX, rootY };
+        }
+
+        // A click at a point of the screen (a menu's window is a top-level of its own).
+        void clickOnScreen (int rootX, int rootY, unsigned int button = 1)
+        {
+            pointerAt (rootX, rootY);
+            XTestFakeButtonEvent (display, button, True, CurrentTime);
+            XFlush (display);
+            idle (60ms);
+            XTestFakeButtonEvent (display, button, False, CurrentTime);
+            XFlush (display);
+            idle (200ms);
+        }
+
+        void click (int x, int y, unsigned int button = 1)
+        {
+            const auto [rootX, rootY] = onScreen (x, y);
+            clickOnScreen (rootX, rootY, button);
+        }
+
+        // The question's box as drawn into the host's window: its grey left edge.
+        std::optional<Box> questionBox()
+        {
+            const auto shown = testhost::readWindow (display, topLevel);
+            const int x = editorWidth / 2 - boxWidth / 2;
+
+            if (shown.width < editorWidth || shown.height < editorHeight)
+                return std::nullopt;
+
+            auto at = [&] (int px, int py, int channel) { return (int) shown.rgb[(size_t) ((py * shown.width + px) * 3 + channel)]; };
+            auto isEdge = [&] (int py)
+            {
+                const int r = at (x, py, 0), g = at (x, py, 1), b = at (x, py, 2);
+                return r >= 0x60 && r <= 0xa0 && std::abs (r - g) <= 4 && std::abs (g - b) <= 4 && at (x + 2, py, 0) < 0x30;
+            };
+
+            int bestTop = 0, bestLength = 0;
+
+            for (int y = 0; y < editorHeight;)
+            {
+                int length = 0;
+
+                while (y + length < editorHeight && isEdge (y + length))
+                    ++length;
+
+                if (length > bestLength)
+                {
+                    bestTop = y;
+                    bestLength = length;
+                }
+
+                y += std::max (1, length);
+            }
+
+            if (bestLength < 100)
+                return std::nullopt;
+
+            return Box { x, bestTop, bestTop + bestLength - 1 };
+        }
+
+        // What a look finds within 3 s of idling (nothing once a call did not come back).
+        template <typename Look>
+        auto waitFor (Look look) -> decltype (look())
+        {
+            for (int i = 0; i < 30; ++i)
+            {
+                if (auto found = look())
+                    return found;
+
+                if (! idle (100ms))
+                    break;
+            }
+
+            return std::nullopt;
+        }
+
+        std::optional<Box> waitForQuestion() { return waitFor ([this] { return questionBox(); }); }
+
+        // One of the question's buttons, spaced evenly in the box.
+        void clickButton (const Box& box, const std::vector<std::string>& buttons, size_t which)
+        {
+            int widths = 0;
+
+            for (auto& b : buttons)
+                widths += buttonWidth (b);
+
+            const int gap = (boxWidth - widths) / (int) (buttons.size() + 1);
+            int x = box.left + gap;
+
+            for (size_t i = 0; i < which; ++i)
+                x += buttonWidth (buttons[i]) + gap;
+
+            click (x + buttonWidth (buttons[which]) / 2, box.bottom - 29);
+        }
+
+        // A font notice comes first where the plug-in's font is missing.
+        void dismissFontNotice()
+        {
+            if (auto box = questionBox())
+            {
+                click (editorWidth / 2, box->bottom - 29);
+                idle (300ms);
+            }
+        }
+
+        // The pop-up menu: a small top-level the plug-in shows beside the host's.
+        std::optional<XWindowAttributes> menuWindow()
+        {
+            for (auto& w : testhost::topLevelWindows (display))
+            {
+                XWindowAttributes a;
+
+                if (w.mapped && w.window != topLevel && XGetWindowAttributes (display, w.window, &a) != 0
+                    && a.width < 400 && a.height < 400)
+                    return a;
+            }
+
+            return std::nullopt;
+        }
+
+        std::optional<XWindowAttributes> waitForMenu() { return waitFor ([this] { return menuWindow(); }); }
+
+        bool screenshot (const char* name)
+        {
+            return testhost::writePng (testhost::readWindow (display, topLevel), std::string (LARK_TEST_BINARY_DIR "/") + name);
+        }
+
+        static constexpr auto heldLimit = 20s;
+
+        testhost::HostSettings settings;
+        fs::path catalogue;
+        Display* display = nullptr;
+        ::Window topLevel = 0;
+        bool hasTestExtension = false, opened = false, closed = false;
+        std::unique_ptr<VstHost> plugin;
+        std::unique_ptr<testhost::EditorEventLoop> gui;   // the host's GUI thread
+        std::future<t_fstPtrInt> hung;
+        std::chrono::milliseconds longest { 0 };
+    };
+
+    // The first row of the table, and the lines of its menu: "Show in Explorer", a separator,
+    // "Remove from Database", "Delete".
+    constexpr int firstRowX = 300, firstRowY = 59;
+    constexpr int removeLineY = 44;
+    const std::vector<std::string> confirmOrCancel { "Confirm", "Cancel" };
+
+    // A short silent 16-bit mono WAV file.
+    void writeTinyWav (const fs::path& file)
+    {
+        std::ofstream out (file, std::ios::binary);
+        auto u32 = [&out] (uint32_t v) { out.write (reinterpret_cast<const char*> (&v), 4); };
+        auto u16 = [&out] (uint16_t v) { out.write (reinterpret_cast<const char*> (&v), 2); };
+        const int frames = 64;
+        out.write ("RIFF", 4); u32 (36 + frames * 2); out.write ("WAVE", 4);
+        out.write ("fmt ", 4); u32 (16); u16 (1); u16 (1); u32 (44100); u32 (88200); u16 (2); u16 (16);
+        out.write ("data", 4); u32 (frames * 2);
+        out.write (std::string ((size_t) frames * 2, '\0').data(), frames * 2);
+    }
+
+    // Right-clicks the first row and waits for its menu.
+    std::optional<XWindowAttributes> openRowMenu (CarlaHost& host)
+    {
+        host.click (firstRowX, firstRowY, 3);
+        return host.waitForMenu();
+    }
+}
+
+TEST (HostIdle, ARowsMenuAndItsQuestionLeaveEveryIdleCallQuickAndTheAnswerStillRemovesTheRow)
+{
+    CarlaHost host (3);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (host.openEditor());
+
+    const auto menu = openRowMenu (host);
+    ASSERT_TRUE (menu.has_value()) << "the row's menu did not show, or held the host";
+    ASSERT_TRUE (host.idle (1s)) << "effEditIdle did not return while the menu was open";
+    EXPECT_LT (host.longest.count(), quickCall.count()) << "an idle call waited while the menu was open";
+
+    host.longest = {};
+    host.clickOnScreen (menu->x + 60, menu->y + removeLineY);
+    const auto box = host.waitForQuestion();
+    ASSERT_TRUE (box.has_value()) << "\"Remove ... from Database?\" did not show, or held the host";
+    EXPECT_FALSE (host.menuWindow().has_value()) << "the menu stayed open";
+    EXPECT_TRUE (host.screenshot ("host-idle-question.png"));
+    ASSERT_TRUE (host.idle (1s)) << "effEditIdle did not return while the question was up";
+    EXPECT_LT (host.longest.count(), quickCall.count()) << "an idle call waited while the question was up";
+
+    // Confirmed: the row leaves the catalogue, and the table, without holding the host either.
+    host.longest = {};
+    host.clickButton (*box, confirmOrCancel, 0);
+
+    for (int i = 0; i < 100 && countRows (host.catalogue) != 2; ++i)
+        ASSERT_TRUE (host.idle (50ms));
+
+    EXPECT_EQ (countRows (host.catalogue), 2);
+    ASSERT_TRUE (host.idle (1s));
+    EXPECT_LT (host.longest.count(), quickCall.count());
+    EXPECT_FALSE (host.questionBox().has_value()) << "the question stayed";
+}
+
+// The host closes the editor while the user has a menu or a question up: nothing is chosen and
+// nothing removed, nothing of either stays on screen, and the editor opens again as before.
+TEST (HostIdle, ClosingTheEditorWhileAMenuOrAQuestionIsUpChoosesNothing)
+{
+    for (const bool question : { false, true })
+    {
+        SCOPED_TRACE (question ? "with the question up" : "with the menu open");
+        CarlaHost host (3);
+
+        if (! host.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        ASSERT_TRUE (host.openEditor());
+        const auto menu = openRowMenu (host);
+        ASSERT_TRUE (menu.has_value()) << "the row's menu did not show, or held the host";
+
+        if (question)
+        {
+            host.clickOnScreen (menu->x + 60, menu->y + removeLineY);
+            ASSERT_TRUE (host.waitForQuestion().has_value()) << "the question did not show, or held the host";
+        }
+
+        ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+        EXPECT_FALSE (host.menuWindow().has_value()) << "the menu stayed on screen";
+
+        ASSERT_TRUE (host.openEditor());
+        ASSERT_TRUE (host.idle (1s));
+        EXPECT_FALSE (host.questionBox().has_value()) << "the question came back";
+        EXPECT_FALSE (host.menuWindow().has_value());
+        EXPECT_EQ (countRows (host.catalogue), 3) << "a row was removed without a Confirm";
+
+        // The closed editor's question answers nothing later either.
+        ASSERT_TRUE (host.closeEditor());
+        EXPECT_EQ (countRows (host.catalogue), 3);
+    }
+}
+
+namespace
+{
+    constexpr int dropX = 500, dropY = 300;   // the table's empty part
+    constexpr int manyFiles = 12000;
+
+    // A folder of small sound files, dropped on the table from a file manager; the catalogue
+    // takes them without the new-files dialog.
+    struct ManyFilesDrop
+    {
+        explicit ManyFilesDrop (CarlaHost& h) : host (h), folder (h.settings.home / "drop")
+        {
+            fs::create_directories (folder);
+
+            for (int i = 0; i < manyFiles; ++i)
+                writeTinyWav (folder / ("s" + std::to_string (i) + ".wav"));
+        }
+
+        bool drop()
+        {
+            testhost::XdndSource source (host.display, [this] { idleCall(); });
+            const auto [x, y] = host.onScreen (dropX, dropY);
+            host.pointerAt (x, y);
+
+            if (! source.enter (x, y, { "file://" + folder.string() }))
+                return false;
+
+            const auto result = source.dropAt (x, y);
+            return result.status.accepted && result.finished.answered;
+        }
+
+        CarlaHost& host;
+        fs::path folder;
+        std::function<bool()> idleCall = [this] { return host.idleOnce(); };
+    };
+}
+
+// The job runs beside the host: every idle call that begins before the last file is in the
+// catalogue is quick (the job's end, which fills the table with the new rows, aside).
+TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
+{
+    CarlaHost host (0, false);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ManyFilesDrop files (host);
+    ASSERT_TRUE (host.openEditor());
+
+    std::chrono::milliseconds longestBefore { 0 };
+    int calls = 0;
+
+    files.idleCall = [&]
+    {
+        const bool before = countRows (host.catalogue) < manyFiles;
+        host.longest = {};
+        const bool returned = host.idleOnce();
+
+        if (before)
+        {
+            longestBefore = std::max (longestBefore, host.longest);
+            ++calls;
+        }
+
+        return returned;
+    };
+
+    ASSERT_TRUE (files.drop()) << "the drop was not taken";
+
+    for (int i = 0; i < 3000 && countRows (host.catalogue) < manyFiles; ++i)
+        ASSERT_TRUE (files.idleCall()) << "effEditIdle did not return while the files were added";
+
+    EXPECT_EQ (countRows (host.catalogue), manyFiles);
+    EXPECT_LT (longestBefore.count(), quickCall.count()) << "an idle call waited while the files were added (" << calls << " calls)";
+    ASSERT_TRUE (host.idle (2s));
+    EXPECT_TRUE (host.screenshot ("host-idle-added.png"));
+}
+
+// The host closes the plug-in while the job adds the files: the close comes back once the job
+// has stopped, and the catalogue holds whole rows only.
+TEST (HostIdle, ThePluginClosedWhileFilesAreAddedStopsTheJobCleanly)
+{
+    CarlaHost host (0, false);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ManyFilesDrop files (host);
+    ASSERT_TRUE (host.openEditor());
+    ASSERT_TRUE (files.drop()) << "the drop was not taken";
+    ASSERT_TRUE (host.idle (100ms));
+
+    ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+    ASSERT_TRUE (host.closePlugin()) << "effClose did not return";
+
+    EXPECT_TRUE (catalogueIsWhole (host.catalogue));
+    const auto rows = countRows (host.catalogue);
+    EXPECT_GE (rows, 0);
+    EXPECT_LE (rows, manyFiles);
+
+    // Every row that is there is a whole one.
+    sqlite3* db = nullptr;
+    std::int64_t partial = -1;
+    ASSERT_EQ (sqlite3_open_v2 (host.catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_exec (db, "SELECT count(*) FROM mainTable WHERE file_name IS NULL OR file_name='' OR full_path IS NULL "
+                      "OR type IS NULL OR type=''",
+                  [] (void* n, int, char** values, char**) { *static_cast<std::int64_t*> (n) = std::atoll (values[0]); return 0; },
+                  &partial, nullptr);
+    sqlite3_close (db);
+    EXPECT_EQ (partial, 0);
+}
+
+
+namespace
+{
+    // The settings menu under the gear, its first line "Attributes Manager", and the manager's
+    // "Add New Attribute" button.
+    constexpr int settingsX = 905, settingsY = 17;
+    constexpr int attributesManagerLineY = 14;
+    constexpr int addAttributeX = 462, addAttributeY = 555;
+
+    int countAttributes (const fs::path& catalogue)
+    {
+        sqlite3* db = nullptr;
+        int count = -1;
+
+        if (sqlite3_open_v2 (catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec (db, "SELECT count(*) FROM attTable",
+                          [] (void* n, int, char** values, char**) { *static_cast<int*> (n) = std::atoi (values[0]); return 0; },
+                          &count, nullptr);
+
+        sqlite3_close (db);
+        return count;
+    }
+}
+
+// The dialog that adds an attribute is up over the attributes manager: the host keeps getting its
+// calls back, and closing the editor meanwhile adds nothing.
+TEST (HostIdle, TheAddAttributeDialogLeavesEveryIdleCallQuickAndAClosedEditorAddsNothing)
+{
+    CarlaHost host (3);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const int attributes = countAttributes (host.catalogue);
+    ASSERT_TRUE (host.openEditor());
+
+    host.click (settingsX, settingsY);
+    const auto menu = host.waitForMenu();
+    ASSERT_TRUE (menu.has_value()) << "the settings menu did not show, or held the host";
+    host.clickOnScreen (menu->x + 60, menu->y + attributesManagerLineY);
+    ASSERT_TRUE (host.idle (500ms)) << "effEditIdle did not return with the attributes manager up";
+
+    host.longest = {};
+    host.click (addAttributeX, addAttributeY);
+    ASSERT_TRUE (host.idle (1s)) << "effEditIdle did not return while the add dialog was up";
+    EXPECT_LT (host.longest.count(), quickCall.count()) << "an idle call waited while the add dialog was up";
+    EXPECT_TRUE (host.screenshot ("host-idle-add-dialog.png"));
+
+    ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
+    ASSERT_TRUE (host.openEditor());
+    ASSERT_TRUE (host.idle (500ms));
+    EXPECT_EQ (countAttributes (host.catalogue), attributes);
+}
