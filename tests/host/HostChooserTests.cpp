@@ -12,6 +12,7 @@
 #include "host/HostChunks.h"
 #include "host/HostFixtures.h"
 #include "host/HostWindows.h"
+#include "host/QuestionBox.h"
 #include "host/WindowShot.h"
 
 #include <X11/Xatom.h>
@@ -43,17 +44,8 @@ namespace
     // A call the host counts as hung (many times what any call takes, even under a sanitizer).
     constexpr auto callLimit = 20s;
 
-    // The question's box: 450 wide in the middle of the editor, framed in grey; its buttons are 30
-    // high, 45 above the box's bottom edge, 5 px a letter (100 at least) and spaced evenly.
-    constexpr int boxWidth = 450;
     const std::string createButton = "Create New Database", loadButton = "Load Existing Database";
-
-    int buttonWidth (const std::string& text) { return std::max (100, 5 * (int) text.size() + 10); }
-
-    struct Box
-    {
-        int left, top, bottom;
-    };
+    using Box = testhost::QuestionBox;
 
     class CarlaLikeHost
     {
@@ -206,46 +198,8 @@ namespace
             return call (effEditClose).has_value();
         }
 
-        // The question's box as drawn into the host's window: its grey left edge, one column of it.
-        std::optional<Box> questionBox()
-        {
-            const auto shown = testhost::readWindow (display, topLevel);
-            const int x = width / 2 - boxWidth / 2;
-
-            if (shown.width < width || shown.height < height || x < 0)
-                return std::nullopt;
-
-            auto at = [&] (int px, int py, int channel) { return (int) shown.rgb[(size_t) ((py * shown.width + px) * 3 + channel)]; };
-            auto isEdge = [&] (int py)
-            {
-                const int r = at (x, py, 0), g = at (x, py, 1), b = at (x, py, 2);
-                return r >= 0x60 && r <= 0xa0 && std::abs (r - g) <= 4 && std::abs (g - b) <= 4 && at (x + 2, py, 0) < 0x30;
-            };
-
-            int bestTop = 0, bestLength = 0;
-
-            for (int y = 0; y < height;)
-            {
-                int length = 0;
-
-                while (y + length < height && isEdge (y + length))
-                    ++length;
-
-                if (length > bestLength)
-                {
-                    bestTop = y;
-                    bestLength = length;
-                }
-
-                y += std::max (1, length);
-            }
-
-            // The box holds two lines of text and the buttons at the least.
-            if (bestLength < 120)
-                return std::nullopt;
-
-            return Box { x, bestTop, bestTop + bestLength - 1 };
-        }
+        // The question's box as drawn into the host's window.
+        std::optional<Box> questionBox() { return testhost::findQuestionBox (display, topLevel, width, height); }
 
         std::optional<Box> waitForQuestion()
         {
@@ -280,9 +234,8 @@ namespace
         // "Create New Database": the first of the question's two buttons.
         void clickCreate (const Box& box)
         {
-            const int first = buttonWidth (createButton), second = buttonWidth (loadButton);
-            const int gap = (boxWidth - first - second) / 3;
-            click (box.left + gap + first / 2, box.bottom - 29);
+            const auto [x, y] = testhost::questionButtonCentre (box, { createButton, loadButton }, 0);
+            click (x, y);
         }
 
         // Typed through the X server's keyboard, as the user types, idling between the keys.

@@ -11,6 +11,7 @@
 #include "host/DroppedFiles.h"
 #include "host/HostFixtures.h"
 #include "host/HostWindows.h"
+#include "host/QuestionBox.h"
 #include "host/WindowShot.h"
 #include "host/XdndSource.h"
 
@@ -45,12 +46,8 @@ namespace
     constexpr auto quickCall = 100ms;
 #endif
 
-    // The default editor: the table's first rows, and the question's box (450 wide in the
-    // middle) with its buttons 30 high, 45 above the box's bottom, 5 px a letter (100 at least).
+    // The default editor.
     constexpr int editorWidth = 1100, editorHeight = 700;
-    constexpr int boxWidth = 450;
-
-    int buttonWidth (const std::string& text) { return std::max (100, 5 * (int) text.size() + 10); }
 
     std::int64_t countRows (const fs::path& catalogue)
     {
@@ -83,10 +80,7 @@ namespace
         return result == "ok";
     }
 
-    struct Box
-    {
-        int left, top, bottom;
-    };
+    using Box = testhost::QuestionBox;
 
     // Carla: one GUI thread makes every call, the editor sits in a top-level of the host's own,
     // and the host idles it every 30 ms. The test plays the user meanwhile and watches each call:
@@ -262,45 +256,8 @@ namespace
             clickOnScreen (rootX, rootY, button);
         }
 
-        // The question's box as drawn into the host's window: its grey left edge.
-        std::optional<Box> questionBox()
-        {
-            const auto shown = testhost::readWindow (display, topLevel);
-            const int x = editorWidth / 2 - boxWidth / 2;
-
-            if (shown.width < editorWidth || shown.height < editorHeight)
-                return std::nullopt;
-
-            auto at = [&] (int px, int py, int channel) { return (int) shown.rgb[(size_t) ((py * shown.width + px) * 3 + channel)]; };
-            auto isEdge = [&] (int py)
-            {
-                const int r = at (x, py, 0), g = at (x, py, 1), b = at (x, py, 2);
-                return r >= 0x60 && r <= 0xa0 && std::abs (r - g) <= 4 && std::abs (g - b) <= 4 && at (x + 2, py, 0) < 0x30;
-            };
-
-            int bestTop = 0, bestLength = 0;
-
-            for (int y = 0; y < editorHeight;)
-            {
-                int length = 0;
-
-                while (y + length < editorHeight && isEdge (y + length))
-                    ++length;
-
-                if (length > bestLength)
-                {
-                    bestTop = y;
-                    bestLength = length;
-                }
-
-                y += std::max (1, length);
-            }
-
-            if (bestLength < 100)
-                return std::nullopt;
-
-            return Box { x, bestTop, bestTop + bestLength - 1 };
-        }
+        // The question's box as drawn into the host's window.
+        std::optional<Box> questionBox() { return testhost::findQuestionBox (display, topLevel, editorWidth, editorHeight); }
 
         // What a look finds within 3 s of idling (nothing once a call did not come back).
         template <typename Look>
@@ -320,21 +277,10 @@ namespace
 
         std::optional<Box> waitForQuestion() { return waitFor ([this] { return questionBox(); }); }
 
-        // One of the question's buttons, spaced evenly in the box.
         void clickButton (const Box& box, const std::vector<std::string>& buttons, size_t which)
         {
-            int widths = 0;
-
-            for (auto& b : buttons)
-                widths += buttonWidth (b);
-
-            const int gap = (boxWidth - widths) / (int) (buttons.size() + 1);
-            int x = box.left + gap;
-
-            for (size_t i = 0; i < which; ++i)
-                x += buttonWidth (buttons[i]) + gap;
-
-            click (x + buttonWidth (buttons[which]) / 2, box.bottom - 29);
+            const auto [x, y] = testhost::questionButtonCentre (box, buttons, which);
+            click (x, y);
         }
 
         // A font notice comes first where the plug-in's font is missing.
@@ -532,17 +478,22 @@ TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
 
     std::chrono::milliseconds longestBefore { 0 };
     int calls = 0;
+    std::string slowCalls;
 
     files.idleCall = [&]
     {
-        const bool before = countRows (host.catalogue) < manyFiles;
+        const auto rows = countRows (host.catalogue);
         host.longest = {};
         const bool returned = host.idleOnce();
 
-        if (before)
+        if (rows < manyFiles)
         {
             longestBefore = std::max (longestBefore, host.longest);
             ++calls;
+
+            if (host.longest >= quickCall)
+                slowCalls += " call " + std::to_string (calls) + " (" + std::to_string (host.longest.count()) + " ms, "
+                           + std::to_string (rows) + " rows before it)";
         }
 
         return returned;
@@ -554,7 +505,7 @@ TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
         ASSERT_TRUE (files.idleCall()) << "effEditIdle did not return while the files were added";
 
     EXPECT_EQ (countRows (host.catalogue), manyFiles);
-    EXPECT_LT (longestBefore.count(), quickCall.count()) << "an idle call waited while the files were added (" << calls << " calls)";
+    EXPECT_LT (longestBefore.count(), quickCall.count()) << "an idle call waited while the files were added:" << slowCalls;
     ASSERT_TRUE (host.idle (2s));
     EXPECT_TRUE (host.screenshot ("host-idle-added.png"));
 }
