@@ -420,6 +420,26 @@ namespace
         return std::nullopt;
     }
 
+    // The editor opened, the start-up question waited for and the chooser opened from it, as above.
+    std::optional<std::vector<testhost::TopLevelWindow>> openChooserFromTheQuestion (CarlaLikeHost& host, const char* screenshot)
+    {
+        if (! host.openEditor())
+        {
+            ADD_FAILURE() << "the editor did not open";
+            return std::nullopt;
+        }
+
+        const auto box = host.waitForQuestion();
+
+        if (! box)
+        {
+            ADD_FAILURE() << "the start-up question did not show in the editor";
+            return std::nullopt;
+        }
+
+        return openChooser (host, *box, screenshot);
+    }
+
     bool isCatalogue (const fs::path& file)
     {
         sqlite3* db = nullptr;
@@ -563,11 +583,7 @@ TEST (HostChooser, EscapeCancelsTheChooserWhereverTheCaretIs)
         if (! host.usable())
             GTEST_SKIP() << "needs a display with the test extension";
 
-        ASSERT_TRUE (host.openEditor());
-        const auto box = host.waitForQuestion();
-        ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
-
-        if (! openChooser (host, *box, "host-chooser-escape.png"))
+        if (! openChooserFromTheQuestion (host, "host-chooser-escape.png"))
             return;
 
         ASSERT_FALSE (host.questionBox().has_value());
@@ -602,11 +618,7 @@ TEST (HostChooser, KeysPassedAfterTheHostTookTheFocusGoInAtTheNameFieldsCaret)
     if (! host.usable())
         GTEST_SKIP() << "needs a display with the test extension";
 
-    ASSERT_TRUE (host.openEditor());
-    const auto box = host.waitForQuestion();
-    ASSERT_TRUE (box.has_value()) << "the start-up question did not show in the editor";
-
-    if (! openChooser (host, *box, "host-chooser-typed-then-passed.png"))
+    if (! openChooserFromTheQuestion (host, "host-chooser-typed-then-passed.png"))
         return;
 
     const auto folder = host.settings.home / "catalogues";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -19,6 +20,25 @@ namespace testsupport
     }
 
     inline void pump (int ms) { pumpUntil ([] { return false; }, ms); }
+
+    // A press and a release through the window's own mouse handling, as the pointer gives them.
+    inline void clickAt (juce::Component& target, juce::Point<int> local)
+    {
+        auto* top = target.getTopLevelComponent();
+        auto* peer = top->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = top->getLocalPoint (&target, local).toFloat();
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        auto time = juce::Time::currentTimeMillis();
+
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time);
+        pump (20);
+        peer->handleMouseEvent (mouse, at, left, 0.0f, 0.0f, time + 30);
+        pump (20);
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time + 60);
+        pump (20);
+    }
 
     // Double click, type, Return on an editable cell of an on-screen editor: true when the
     // cell offered a text editor. Waits until the edit is committed (the cell may be rebuilt).

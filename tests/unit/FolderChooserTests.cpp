@@ -45,25 +45,6 @@ namespace
 
         int keys = 0;
     };
-
-    // A press and a release through the window's own mouse handling, as the pointer gives them.
-    void clickAt (juce::Component& target, juce::Point<int> local)
-    {
-        auto* top = target.getTopLevelComponent();
-        auto* peer = top->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto at = top->getLocalPoint (&target, local).toFloat();
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        auto time = juce::Time::currentTimeMillis();
-
-        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time);
-        pump (20);
-        peer->handleMouseEvent (mouse, at, left, 0.0f, 0.0f, time + 30);
-        pump (20);
-        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time + 60);
-        pump (20);
-    }
 }
 
 TEST (FolderChooserOnScreen, OpensInsideTheWindowItIsAskedInAndAnswersThroughTheCallback)
