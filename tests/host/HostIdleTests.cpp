@@ -464,8 +464,9 @@ namespace
     };
 }
 
-// The job runs beside the host: every idle call that begins before the last file is in the
-// catalogue is quick (the job's end, which fills the table with the new rows, aside).
+// The job runs beside the host: every idle call while it adds the files is quick. The drop before
+// it (which walks the dropped folder in the call that takes the drop) and the job's end (which
+// fills the table with the new rows) are its two ends, aside.
 TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
 {
     CarlaHost host (0, false);
@@ -479,6 +480,7 @@ TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
     std::chrono::milliseconds longestBefore { 0 };
     int calls = 0;
     std::string slowCalls;
+    bool dropped = false;
 
     files.idleCall = [&]
     {
@@ -486,7 +488,7 @@ TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
         host.longest = {};
         const bool returned = host.idleOnce();
 
-        if (rows < manyFiles)
+        if (dropped && rows < manyFiles)
         {
             longestBefore = std::max (longestBefore, host.longest);
             ++calls;
@@ -500,11 +502,14 @@ TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
     };
 
     ASSERT_TRUE (files.drop()) << "the drop was not taken";
+    dropped = true;
+    EXPECT_LT (countRows (host.catalogue), manyFiles) << "the files were all added inside the host's call that took the drop";
 
     for (int i = 0; i < 3000 && countRows (host.catalogue) < manyFiles; ++i)
         ASSERT_TRUE (files.idleCall()) << "effEditIdle did not return while the files were added";
 
     EXPECT_EQ (countRows (host.catalogue), manyFiles);
+    EXPECT_GT (calls, 5) << "the add ran inside too few of the host's calls";
     EXPECT_LT (longestBefore.count(), quickCall.count()) << "an idle call waited while the files were added:" << slowCalls;
     ASSERT_TRUE (host.idle (2s));
     EXPECT_TRUE (host.screenshot ("host-idle-added.png"));
