@@ -539,14 +539,17 @@ TEST_F (AttributesManager, CellsRebuiltDuringTheQuestionStillDeleteTheAttributeA
         answers->answerQuestions = true;
     });
     cell->buttonClicked (&cell->deleteButton);
-    // Until the job has ended and its callback has run (not longer: the manager's refresh
-    // timer is to be seen running).
     pumpUntil ([this] { return ! columnNames().contains ("att_Mood") && processor->modalJobsRunning.load() == 0; }, 10000);
 
     EXPECT_EQ (cell, nullptr);
     EXPECT_FALSE (columnNames().contains ("att_Mood"));
     EXPECT_TRUE (columnNames().contains ("att_Alpha"));
-    EXPECT_TRUE (window.isTimerRunning());
+
+    // The manager reloads itself after the job: the row is gone (how soon depends on the
+    // machine, so only the outcome is checked).
+    settleViews();
+    pumpUntil ([&] { return ! window.isTimerRunning(); });
+    EXPECT_EQ (rowOf ("att_Mood"), -1);
 }
 
 TEST_F (AttributesManager, TheAddDialogAsksForANameAndFourChoices)
