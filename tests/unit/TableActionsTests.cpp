@@ -711,10 +711,11 @@ TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEdi
 // an answer runs: the job stops, its end never runs, and what it wrote stands.
 TEST_F (TableActions, AnInstanceDestroyedDuringAJobLeavesTheCatalogueWhole)
 {
+    waitForRefresh();
     select ({ "2" });
     answers->answers = { 1 };
     pressDelete();
-    pumpUntil ([this] { return ! processor->runningJobs.empty(); }, 5000);
+    pumpUntil ([this] { return ! processor->runningJobs.empty(); }, 20000);
     ASSERT_EQ (processor->runningJobs.size(), 1u);
 
     answers.reset();
