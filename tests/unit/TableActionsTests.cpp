@@ -714,7 +714,7 @@ TEST_F (TableActions, AnInstanceDestroyedDuringAJobLeavesTheCatalogueWhole)
     waitForRefresh();
     select ({ "2" });
     answers->answers = { 1 };
-    pressDelete();
+    panel().askToRemoveSelection (rowOfId ("2"));
     pumpUntil ([this] { return ! processor->runningJobs.empty(); }, 20000);
     ASSERT_EQ (processor->runningJobs.size(), 1u);
 
