@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -107,6 +108,35 @@ namespace testsupport
                 else if (now - quietSince >= 60)
                     return;
             }
+        }
+
+        // Answers the question that is up with this button, as a click does, but runs what the
+        // answer does before returning instead of at the message loop's next turn. A job the
+        // answer starts is then surely still running, however slow the machine; through the
+        // loop, a late timer message can end a short job before anything else runs.
+        bool answerNow (int button)
+        {
+            auto* box = processor.messageBox.get();
+
+            if (box == nullptr || ! box->awaitsAnswer() || ! juce::isPositiveAndNotGreaterThan (button, box->buttonCount))
+                return false;
+
+            answeredBox = box;
+            juce::Button* buttons[] = { &box->firstButton, &box->secondButton, &box->thirdButton };
+            Question question { box->titleText, box->messageText, {} };
+
+            for (int i = 0; i < juce::jlimit (0, 3, box->buttonCount); ++i)
+                question.buttons.add (buttons[i]->getButtonText());
+
+            asked.push_back (question);
+
+            auto reply = std::exchange (box->onAnswer, nullptr);
+            box->buttonClicked (buttons[button - 1]);
+
+            if (reply)
+                reply (button);
+
+            return true;
         }
 
         void timerCallback() override

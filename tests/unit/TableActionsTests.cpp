@@ -597,16 +597,19 @@ TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEdi
         return false;
     };
 
+    // Each case raises the question whose answer starts the job.
     struct Case
     {
         juce::String overlay;
-        std::function<void (bool closing)> start;
+        std::function<void (bool closing)> ask;
+        int answer;
         std::function<void()> endedWithoutEditor, endedWithEditor;
     };
 
     const Case cases[] = {
         { "Deleting files",
-          [&] (bool closing) { select ({ closing ? "1" : "5" }); answers->answers = { 1 }; pressDelete(); },
+          [&] (bool closing) { select ({ closing ? "1" : "5" }); pressDelete(); },
+          1,
           [&]
           {
               EXPECT_FALSE (storedIds().contains ("1"));
@@ -619,7 +622,8 @@ TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEdi
               EXPECT_FALSE (storedIds().contains ("5"));
           } },
         { "Searching, please wait...",
-          [&] (bool) { select ({ "4" }); answers->answers = { 2 }; leftClickRow ("4"); },
+          [&] (bool) { select ({ "4" }); leftClickRow ("4"); },
+          2,
           [&]
           {
               EXPECT_EQ (processor->missingFilesWindow, nullptr);
@@ -636,9 +640,10 @@ TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEdi
               processor->missingFilesWindow.reset();
               chooser.answers = { elsewhere.folder };
               select ({ "3" });
-              answers->answers = { 1, 1 };
+              answers->answers = { 1 };   // "has been found at:", should it come
               leftClickRow ("3");
           },
+          1,
           [&]
           {
               EXPECT_EQ (answers->asked.size(), 1u);
@@ -659,41 +664,23 @@ TEST_F (TableActions, JobsRunAfterTheirStarterReturnedAndEndQuietlyWithoutTheEdi
         {
             SCOPED_TRACE (c.overlay + (closing ? ", editor closed" : ", editor open"));
             waitForRefresh();
-
-            // Seen from the message loop as soon as the job's overlay is up, before any of the
-            // job's own timer ticks: the job is the instance's, its starter has returned.
-            struct Seen { bool ran = false; size_t jobsHeld = 0; };
-            auto seen = std::make_shared<Seen>();
-            auto* proc = processor.get();
-
             answers->asked.clear();
-            answers->overlayTitles.clear();   // told of each title once
-            answers->onOverlay = [this, seen, proc, closing, overlay = c.overlay] (const juce::String& title)
-            {
-                if (title != overlay)
-                    return;
+            answers->overlayTitles.clear();
+            answers->answerQuestions = false;
 
-                juce::MessageManager::callAsync ([this, seen, proc, closing]
-                {
-                    if (seen->ran)
-                        return;
+            c.ask (closing);
+            pumpUntil ([&] { return answers->questionUp(); });
+            ASSERT_TRUE (answers->answerNow (c.answer));
 
-                    seen->ran = true;
-                    seen->jobsHeld = proc->runningJobs.size();
-
-                    if (closing)
-                        editor.reset();
-                });
-            };
-
-            c.start (closing);
-            pumpUntil ([&] { return seen->ran && processor->runningJobs.empty(); }, 10000);
-            ASSERT_TRUE (seen->ran);
-            EXPECT_EQ (seen->jobsHeld, 1u);
+            // The answer's job outlives its starter: the instance holds it. Closed now, the
+            // editor goes while the job surely runs.
+            EXPECT_TRUE (answers->overlayTitles.contains (c.overlay));
+            EXPECT_EQ (processor->runningJobs.size(), 1u);
+            answers->answerQuestions = true;
 
             if (closing)
             {
-                EXPECT_EQ (editor, nullptr);
+                editor.reset();
                 answers->settle();
                 c.endedWithoutEditor();
                 reopenEditor();
@@ -713,9 +700,10 @@ TEST_F (TableActions, AnInstanceDestroyedDuringAJobLeavesTheCatalogueWhole)
 {
     waitForRefresh();
     select ({ "2" });
-    answers->answers = { 1 };
+    answers->answerQuestions = false;
     panel().askToRemoveSelection (rowOfId ("2"));
-    pumpUntil ([this] { return ! processor->runningJobs.empty(); }, 20000);
+    pumpUntil ([this] { return answers->questionUp(); });
+    ASSERT_TRUE (answers->answerNow (1));
     ASSERT_EQ (processor->runningJobs.size(), 1u);
 
     answers.reset();
