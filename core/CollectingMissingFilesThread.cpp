@@ -16,8 +16,6 @@ CollectingMissingFilesThread::CollectingMissingFilesThread (const juce::String& 
 
 CollectingMissingFilesThread::~CollectingMissingFilesThread()
 {
-    signalThreadShouldExit();
-    notify();
     stopAndWait();
     finish();
 }

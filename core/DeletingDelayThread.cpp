@@ -8,8 +8,6 @@ DeletingDelayThread::DeletingDelayThread (int count, SablecordAudioProcessor* p)
 DeletingDelayThread::~DeletingDelayThread()
 {
     // Only a pause: a job deleted early ends it at once.
-    signalThreadShouldExit();
-    notify();
     stopAndWait();
 }
 

@@ -9,8 +9,6 @@ InfoThread::InfoThread (const juce::String& title, SablecordAudioProcessor* p)
 InfoThread::~InfoThread()
 {
     // Nothing but a wait: a notice deleted early ends it at once.
-    signalThreadShouldExit();
-    notify();
     stopAndWait();
 }
 

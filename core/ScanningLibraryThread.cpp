@@ -13,7 +13,6 @@ ScanningLibraryThread::ScanningLibraryThread (const juce::String& title, Sableco
 ScanningLibraryThread::~ScanningLibraryThread()
 {
     // A walk still going (the processor is going away) ends at its next entry.
-    signalThreadShouldExit();
     stopAndWait();
 }
 

@@ -16,7 +16,6 @@ SearchingFileThread::SearchingFileThread (const juce::String& title, SablecordAu
 
 SearchingFileThread::~SearchingFileThread()
 {
-    signalThreadShouldExit();
     stopAndWait();
     finish();
 }

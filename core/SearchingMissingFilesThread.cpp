@@ -30,9 +30,8 @@ SearchingMissingFilesThread::SearchingMissingFilesThread (const juce::String& ti
 
 SearchingMissingFilesThread::~SearchingMissingFilesThread()
 {
-    signalThreadShouldExit();
     // The walk stops at once; a catalogue write under way is never cut off.
-    stopThread (-1);
+    stopAndWait();
     finish();
 }
 

@@ -80,7 +80,6 @@ private:
     bool editorClosed = false;
     bool counted = false;
     double shownProgress = -2.0;
-    int ticks = 0;
     Done done;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myThreadWithProgressBar)

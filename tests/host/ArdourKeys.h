@@ -17,6 +17,28 @@
 
 namespace testhost
 {
+    // A host's own copy of a key, sent to the editor's window as a synthetic X key event with
+    // these modifiers held.
+    inline void sendSyntheticKey (Display* display, Window window, KeySym symbol, bool down, unsigned int state = 0)
+    {
+        XKeyEvent event {};
+        event.type = down ? KeyPress : KeyRelease;
+        event.display = display;
+        event.window = window;
+        event.root = DefaultRootWindow (display);
+        event.time = CurrentTime;
+        event.x = event.y = event.x_root = event.y_root = 1;
+        event.state = state;
+        event.keycode = XKeysymToKeycode (display, symbol);
+        event.same_screen = True;
+
+        if (window == None || event.keycode == 0)
+            return;
+
+        XSendEvent (display, window, False, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
+        XFlush (display);
+    }
+
     struct ArdourKey
     {
         KeySym symbol;        // the key as Ardour has it from its toolkit
@@ -104,22 +126,7 @@ namespace testhost
 
         void send (const ArdourKey& key, bool down)
         {
-            XKeyEvent event {};
-            event.type = down ? KeyPress : KeyRelease;
-            event.display = display;
-            event.window = editorWindow();
-            event.root = DefaultRootWindow (display);
-            event.time = CurrentTime;
-            event.x = event.y = event.x_root = event.y_root = 1;
-            event.state = held;
-            event.keycode = XKeysymToKeycode (display, key.symbol);
-            event.same_screen = True;
-
-            if (event.window == None || event.keycode == 0)
-                return;
-
-            XSendEvent (display, event.window, False, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
-            XFlush (display);
+            sendSyntheticKey (display, editorWindow(), key.symbol, down, held);
         }
 
         VstHost& plugin;

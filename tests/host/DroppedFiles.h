@@ -13,13 +13,12 @@
 
 namespace testhost
 {
-    // A short 16-bit mono sine.
-    inline void writeWav (const std::filesystem::path& file)
+    // A short 16-bit mono sine (0.1 s unless told).
+    inline void writeWav (const std::filesystem::path& file, int frames = 4410)
     {
         std::ofstream out (file, std::ios::binary);
         auto u32 = [&out] (uint32_t v) { out.write (reinterpret_cast<const char*> (&v), 4); };
         auto u16 = [&out] (uint16_t v) { out.write (reinterpret_cast<const char*> (&v), 2); };
-        const int frames = 4410;
         out.write ("RIFF", 4); u32 (36 + frames * 2); out.write ("WAVE", 4);
         out.write ("fmt ", 4); u32 (16); u16 (1); u16 (1); u32 (44100); u32 (88200); u16 (2); u16 (16);
         out.write ("data", 4); u32 (frames * 2);

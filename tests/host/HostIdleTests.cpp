@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -334,19 +333,6 @@ namespace
     constexpr int removeLineY = 44;
     const std::vector<std::string> confirmOrCancel { "Confirm", "Cancel" };
 
-    // A short silent 16-bit mono WAV file.
-    void writeTinyWav (const fs::path& file)
-    {
-        std::ofstream out (file, std::ios::binary);
-        auto u32 = [&out] (uint32_t v) { out.write (reinterpret_cast<const char*> (&v), 4); };
-        auto u16 = [&out] (uint16_t v) { out.write (reinterpret_cast<const char*> (&v), 2); };
-        const int frames = 64;
-        out.write ("RIFF", 4); u32 (36 + frames * 2); out.write ("WAVE", 4);
-        out.write ("fmt ", 4); u32 (16); u16 (1); u16 (1); u32 (44100); u32 (88200); u16 (2); u16 (16);
-        out.write ("data", 4); u32 (frames * 2);
-        out.write (std::string ((size_t) frames * 2, '\0').data(), frames * 2);
-    }
-
     // Right-clicks the first row and waits for its menu.
     std::optional<XWindowAttributes> openRowMenu (CarlaHost& host)
     {
@@ -442,7 +428,7 @@ namespace
             fs::create_directories (folder);
 
             for (int i = 0; i < manyFiles; ++i)
-                writeTinyWav (folder / ("s" + std::to_string (i) + ".wav"));
+                testhost::writeWav (folder / ("s" + std::to_string (i) + ".wav"), 64);
         }
 
         bool drop()

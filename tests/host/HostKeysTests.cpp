@@ -386,17 +386,7 @@ namespace
         // The host's own copy of a key, sent to the editor's window (a synthetic event).
         void sendKey (KeySym symbol, bool down)
         {
-            XKeyEvent event {};
-            event.type = down ? KeyPress : KeyRelease;
-            event.display = display;
-            event.window = editorWindow();
-            event.root = DefaultRootWindow (display);
-            event.time = CurrentTime;
-            event.x = event.y = event.x_root = event.y_root = 1;
-            event.keycode = XKeysymToKeycode (display, symbol);
-            event.same_screen = True;
-            XSendEvent (display, event.window, False, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent*> (&event));
-            XFlush (display);
+            testhost::sendSyntheticKey (display, editorWindow(), symbol, down);
         }
 
         std::string value (const char* name) { return testhost::attributeOf (plugin->getChunk(), name); }

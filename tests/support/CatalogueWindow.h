@@ -136,6 +136,26 @@ namespace testsupport
             pump (50);
         }
 
+        // The question that is up: answered with this button (1 to 3) and let run to its end,
+        // or (0) left up while the host closes the editor, after which no job may run on.
+        void answerOrCloseEditor (int button)
+        {
+            if (button == 0)
+            {
+                answers.reset();
+                editor.reset();
+                pump (200);
+                EXPECT_EQ (processor->modalJobsRunning.load(), 0);
+                return;
+            }
+
+            auto* box = processor->messageBox.get();
+            ASSERT_NE (box, nullptr);
+            juce::Button* buttons[] = { &box->firstButton, &box->secondButton, &box->thirdButton };
+            box->buttonClicked (buttons[button - 1]);
+            answers->settle();
+        }
+
         juce::MouseEvent mouseEvent (juce::Component& target, juce::ModifierKeys mods)
         {
             const auto now = juce::Time::getCurrentTime();

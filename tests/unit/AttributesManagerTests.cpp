@@ -768,19 +768,7 @@ TEST_F (AttributesManager, TheDeleteQuestionIsUpWhenItsClickReturnsAndOnlyConfir
         EXPECT_EQ (processor->messageBox->titleText, "Deleting attribute \"" + juce::String (c.attId).fromFirstOccurrenceOf ("_", false, false) + "\"");
         EXPECT_TRUE (columnNames().contains (c.attId));
 
-        if (c.way == Way::closeEditor)
-        {
-            answers.reset();
-            editor.reset();
-            pump (200);
-            EXPECT_EQ (processor->modalJobsRunning.load(), 0);
-        }
-        else
-        {
-            auto* box = processor->messageBox.get();
-            box->buttonClicked (c.way == Way::confirm ? &box->firstButton : &box->secondButton);
-            answers->settle();
-        }
+        answerOrCloseEditor (c.way == Way::confirm ? 1 : c.way == Way::cancel ? 2 : 0);
 
         EXPECT_EQ (columnNames().contains (c.attId), ! c.deleted);
         EXPECT_EQ (definition (c.attId)[0] == "<none>", c.deleted);

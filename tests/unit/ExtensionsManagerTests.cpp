@@ -574,19 +574,7 @@ TEST_F (ExtensionsManager, TheDeleteQuestionIsUpWhenItsClickReturnsAndOnlyConfir
         ASSERT_TRUE (clickDelete (1));
         EXPECT_EQ (processor->messageBox->titleText, "Deleting \"" + juce::String (c.name) + "\"");
 
-        if (c.way == Way::closeEditor)
-        {
-            answers.reset();
-            editor.reset();
-            pump (200);
-            EXPECT_EQ (processor->modalJobsRunning.load(), 0);
-        }
-        else
-        {
-            auto* box = processor->messageBox.get();
-            box->buttonClicked (c.way == Way::confirm ? &box->firstButton : &box->secondButton);
-            answers->settle();
-        }
+        answerOrCloseEditor (c.way == Way::confirm ? 1 : c.way == Way::cancel ? 2 : 0);
 
         EXPECT_EQ (storedSets(), c.sets);
         EXPECT_EQ (typesById(), c.types);

@@ -75,6 +75,15 @@ namespace
             answers->settle();
         }
 
+        // The library folder, never scanned before, for files of this pattern.
+        void libraryNeverScanned (const juce::String& wildcard)
+        {
+            processor->libraryFolder = library.folder.getFullPathName();
+            processor->libraryLastSearch = "0";
+            processor->audioWildcard = wildcard;
+            catalogue.settings.setValue ("liblastsearch", "0");
+        }
+
         juce::StringArray offered() const
         {
             juce::StringArray paths;
@@ -362,10 +371,7 @@ TEST_F (SettingsMenu, EditorClosedDuringTheScanOffersAndStoresNothing)
             open();
         }
 
-        processor->libraryFolder = library.folder.getFullPathName();
-        processor->libraryLastSearch = "0";
-        processor->audioWildcard = "*.wav";
-        catalogue.settings.setValue ("liblastsearch", "0");
+        libraryNeverScanned ("*.wav");
 
         auto* proc = processor.get();
         auto closeRan = std::make_shared<bool> (false);
@@ -512,11 +518,8 @@ TEST_F (SettingsMenu, TheScanRunsAfterItsItemReturnedAndOffersOnlyToAnOpenEditor
 
         open();
 
-        processor->libraryFolder = library.folder.getFullPathName();
-        processor->libraryLastSearch = "0";
-        processor->audioWildcard = "*.wav";
+        libraryNeverScanned ("*.wav");
         processor->newFilesDialog = "0";
-        catalogue.settings.setValue ("liblastsearch", "0");
 
         settings().menuItemChosen (settingsPopUpClass::scanLibraryItem);
         EXPECT_EQ (processor->runningJobs.size(), 1u);
