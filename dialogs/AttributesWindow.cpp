@@ -402,6 +402,7 @@ void Window::ToggleButtonCustomComponent::confirmAndDelete()
             proc->columnsChanged = true;
             proc->filtersNeedRefresh = true;
             proc->tableNeedsRefresh = true;
+            proc->searchNeedsRefresh = true;
             proc->rowsNeedReload = true;
 
             if (window != nullptr)
@@ -467,9 +468,18 @@ void Window::EditableTextCustomComponent::textWasEdited()
     attribute->set (attNameEntry, name);
     setTooltip (name);
 
+    // The search in force names its attribute by name: it follows the rename.
+    {
+        const juce::ScopedLock sl (proc.stateLock);
+
+        if (proc.selectedSearch == old)
+            proc.selectedSearch = name;
+    }
+
     proc.filtersNeedRefresh = true;
     proc.columnsChanged = true;
     proc.tableNeedsRefresh = true;
+    proc.searchNeedsRefresh = true;
 }
 
 void Window::EditableTextCustomComponent::paint (juce::Graphics& g)

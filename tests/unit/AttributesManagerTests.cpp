@@ -103,6 +103,18 @@ namespace
             pump (100);
         }
 
+        // The attributes the search bar offers, as its list shows them now.
+        juce::StringArray searchListNames()
+        {
+            juce::StringArray names;
+            auto& combo = *panel().searchBar.attributeCombo;
+
+            for (int i = 0; i < combo.getNumItems(); ++i)
+                names.add (combo.getItemText (i));
+
+            return names;
+        }
+
         juce::StringArray mainTableColumnNames()
         {
             juce::StringArray names;
@@ -425,6 +437,7 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
         processor->filtersNeedRefresh = false;
         processor->columnsChanged = false;
         processor->tableNeedsRefresh = false;
+        processor->searchNeedsRefresh = false;
 
         rename ("att_Mood", c.typed);
 
@@ -439,11 +452,63 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
         EXPECT_EQ (processor->filtersNeedRefresh.load(), changed);
         EXPECT_EQ (processor->columnsChanged.load(), changed);
         EXPECT_EQ (processor->tableNeedsRefresh.load(), changed);
+        EXPECT_EQ (processor->searchNeedsRefresh.load(), changed);
         current = c.stored;
     }
 
     EXPECT_EQ (definition ("att_Zed")[0], "Zed");
     EXPECT_FALSE (window.isTimerRunning());
+}
+
+TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
+{
+    auto& bar = panel().searchBar;
+    auto searchIn = [&bar] (const juce::String& attribute, const juce::String& text)
+    {
+        for (int i = 0; i < bar.attributeCombo->getNumItems(); ++i)
+            if (bar.attributeCombo->getItemText (i) == attribute)
+                bar.attributeCombo->setSelectedItemIndex (i, juce::sendNotificationSync);
+
+        bar.searchEditor.setText (text, false);
+        bar.textEditorReturnKeyPressed (bar.searchEditor);
+    };
+    // The filter panel first, then the search bar, as their timers do.
+    auto settle = [this, &bar]
+    {
+        filters().timerCallback();
+        bar.timerCallback();
+        settleViews();
+    };
+
+    openManager();
+    settle();
+    ASSERT_TRUE (searchListNames().contains ("Mood"));
+
+    // A search in Mood is in force when Mood becomes Tone: it goes on finding Kick, and is kept
+    // under the new name.
+    searchIn ("Mood", "dark");
+    settle();
+    ASSERT_EQ (shownIds(), texts ({ "1" }));
+
+    rename ("att_Mood", "Tone");
+    settle();
+
+    EXPECT_TRUE (searchListNames().contains ("Tone"));
+    EXPECT_FALSE (searchListNames().contains ("Mood"));
+    EXPECT_EQ (bar.attributeCombo->getText(), "Tone");
+    EXPECT_EQ (shownIds(), texts ({ "1" }));
+
+    // A new search in the renamed attribute finds its rows.
+    searchIn ("Tone", "z");
+    settle();
+    EXPECT_TRUE (shownIds().isEmpty());
+    searchIn ("Tone", "dark");
+    settle();
+    EXPECT_EQ (shownIds(), texts ({ "1" }));
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        EXPECT_EQ (processor->selectedSearch, "Tone");
+    }
 }
 
 TEST_F (AttributesManager, RenamingAfterTheAttributesWereReloadedFindsTheRowById)
@@ -522,6 +587,10 @@ TEST_F (AttributesManager, DeletingAsksFirstAndThenDropsTheColumnKeepingEveryRow
     EXPECT_TRUE (mainTableColumnNames().contains ("Zed"));
     EXPECT_FALSE (hasFilterGroup ("att_Mood"));
     EXPECT_EQ (toggleCell ("att_Zed", 9)->attId, "att_Zed");
+
+    panel().searchBar.timerCallback();
+    EXPECT_FALSE (searchListNames().contains ("Mood"));
+    EXPECT_TRUE (searchListNames().contains ("Zed"));
 }
 
 TEST_F (AttributesManager, CellsRebuiltDuringTheQuestionStillDeleteTheAttributeAsked)
