@@ -6,7 +6,7 @@ packages=(
     cmake g++ pkg-config ccache patch
     juce-modules-source fst-dev libsqlite3-dev libutf8proc-dev
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev
-    libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev libxkbcommon-dev libxcb1-dev libx11-xcb1
+    libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev libxkbcommon-dev libxcb1-dev libx11-xcb-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-liberation sox lame
 )

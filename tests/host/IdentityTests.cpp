@@ -2,7 +2,12 @@
 #include "host/VstHost.h"
 #include "host/HostFixtures.h"
 
+#include <algorithm>
 #include <chrono>
+#include <elf.h>
+#include <link.h>
+#include <string>
+#include <vector>
 #include <thread>
 
 using testhost::VstHost;
@@ -102,4 +107,31 @@ TEST (HostIdentity, ExportsOnlyTheEntryPoint)
     ASSERT_NE (handle, nullptr);
     EXPECT_NE (dlsym (handle, "VSTPluginMain"), nullptr);
     EXPECT_EQ (dlsym (handle, "createPluginFilter"), nullptr);
+}
+
+TEST (HostIdentity, LinksTheXcbSideOfXlibThatAnswersDrags)
+{
+    // Drags are answered through Xlib's XCB connection: a plug-in that loaded without it would
+    // leave every drop unanswered, so the loader must refuse it instead.
+    void* handle = dlopen (LARK_VST_PATH, RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr);
+
+    link_map* plugin = nullptr;
+    ASSERT_EQ (dlinfo (handle, RTLD_DI_LINKMAP, &plugin), 0);
+
+    const char* strings = nullptr;
+
+    for (auto* entry = plugin->l_ld; entry->d_tag != DT_NULL; ++entry)
+        if (entry->d_tag == DT_STRTAB)
+            strings = reinterpret_cast<const char*> (entry->d_un.d_ptr);
+
+    ASSERT_NE (strings, nullptr);
+    std::vector<std::string> needed;
+
+    for (auto* entry = plugin->l_ld; entry->d_tag != DT_NULL; ++entry)
+        if (entry->d_tag == DT_NEEDED)
+            needed.push_back (strings + entry->d_un.d_val);
+
+    EXPECT_NE (std::find (needed.begin(), needed.end(), "libX11-xcb.so.1"), needed.end())
+        << ::testing::PrintToString (needed);
 }
