@@ -5,11 +5,13 @@
 // editor); Shift and Control as keys of their own (virtual keys 54 and 55, opt 0) before the key
 // they change, which comes with opt 0 too; a character as its X keysym, other keys as their VST
 // virtual key. Ardour does not use the answer itself: a key the plug-in answers 0 for is sent to
-// the plug-in's window as a synthetic X key event (XSendEvent), with the modifiers held.
+// the plug-in's window as a synthetic X key event (XSendEvent), with the modifiers held. A modifier
+// is the user's key on the X server's keyboard (the test extension's), down while it is passed down.
 
 #include "host/VstHost.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <functional>
@@ -75,9 +77,21 @@ namespace testhost
         ArdourKeyboard (VstHost& p, Display* d, std::function<Window()> editorWindowToUse)
             : plugin (p), display (d), editorWindow (std::move (editorWindowToUse)) {}
 
+        ArdourKeyboard (const ArdourKeyboard&) = delete;
+        ArdourKeyboard& operator= (const ArdourKeyboard&) = delete;
+
+        // No modifier stays down on the X server after the test.
+        ~ArdourKeyboard()
+        {
+            for (auto modifier : { shiftKey, controlKey })
+                if ((held & maskOf (modifier)) != 0)
+                    userKey (modifier, false);
+        }
+
         // effEditKeyDown; a key answered 0 goes to the editor's window as an X event.
         t_fstPtrInt press (const ArdourKey& key)
         {
+            userKey (key, true);
             const auto answer = pass (effEditKeyDownOpcode, key);
 
             if (answer == 0)
@@ -96,7 +110,16 @@ namespace testhost
                 send (key, false);
 
             held &= ~maskOf (key);
+            userKey (key, false);
             return answer;
+        }
+
+        // A modifier let go while another window had the keys (Ctrl+click on the host's main window,
+        // Alt+Tab away): up on the X server, and its key-up never passed on.
+        void releaseElsewhere (const ArdourKey& modifier)
+        {
+            held &= ~maskOf (modifier);
+            userKey (modifier, false);
         }
 
         // Down and up; the answer to the key-down.
@@ -127,6 +150,16 @@ namespace testhost
         void send (const ArdourKey& key, bool down)
         {
             sendSyntheticKey (display, editorWindow(), key.symbol, down, held);
+        }
+
+        // The user's own modifier key on the X server; the host has the X focus, so it goes there.
+        void userKey (const ArdourKey& key, bool down)
+        {
+            if (maskOf (key) == 0)
+                return;
+
+            XTestFakeKeyEvent (display, XKeysymToKeycode (display, key.symbol), down ? True : False, CurrentTime);
+            XSync (display, False);
         }
 
         VstHost& plugin;

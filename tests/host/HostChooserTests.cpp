@@ -566,16 +566,18 @@ TEST (HostChooser, ThePluginClosedFromAnotherThreadAfterItsEditorWithTheChooserO
 }
 
 // Escape cancels the chooser as its Cancel button does, wherever the caret is: in the name field
-// it has from the start, from the X server or passed on by the host, and in the file list, where
-// the plug-in tells the host that it uses the key.
+// it has from the start, from the X server or passed on by the host, in the file list, and in the
+// path field, whose editor closes as the host takes the focus; the plug-in tells the host that it
+// uses the key.
 TEST (HostChooser, EscapeCancelsTheChooserWhereverTheCaretIs)
 {
-    enum class Escape { fromTheXServer, passedOn, passedOnInTheFileList };
+    enum class Escape { fromTheXServer, passedOn, passedOnInTheFileList, passedOnInThePathField };
     struct Case { const char* what; Escape how; };
 
     for (auto& c : { Case { "from the X server, the caret in the name field", Escape::fromTheXServer },
                      Case { "passed on by the host, the caret in the name field", Escape::passedOn },
-                     Case { "passed on by the host, the file list clicked", Escape::passedOnInTheFileList } })
+                     Case { "passed on by the host, the file list clicked", Escape::passedOnInTheFileList },
+                     Case { "passed on by the host, the path field clicked", Escape::passedOnInThePathField } })
     {
         SCOPED_TRACE (c.what);
         CarlaLikeHost host;
@@ -597,6 +599,15 @@ TEST (HostChooser, EscapeCancelsTheChooserWhereverTheCaretIs)
             // The file list: the middle of the chooser's box.
             if (c.how == Escape::passedOnInTheFileList)
                 host.click (host.width / 2, host.height / 2 - 50);
+
+            // The path field: the left of the browser's top row, below the box's title.
+            if (c.how == Escape::passedOnInThePathField)
+            {
+                const auto boxWidth = std::min (host.width - 20, 600), boxHeight = std::min (host.height - 20, 500);
+                host.click ((host.width - boxWidth) / 2 + 100, (host.height - boxHeight) / 2 + 36 + 15);
+                ASSERT_TRUE (host.idle (300ms));
+                EXPECT_TRUE (host.screenshot ("host-chooser-path-field-clicked.png"));
+            }
 
             host.focusTheHost();
             auto keyboard = host.ardourKeyboard();

@@ -812,10 +812,11 @@ namespace
     using namespace testhost;
 
     // One step of the user's: a key down and up (its key-down answered as given), a modifier down
-    // or up (the host may use it: answered 0), or a pause (over the time that ends a field's undo step).
+    // or up (the host may use it: answered 0), a modifier let go in another window (its key-up not
+    // passed on), or a pause (over the time that ends a field's undo step).
     struct Step
     {
-        enum Kind { tap, down, up, pause } kind;
+        enum Kind { tap, down, up, upElsewhere, pause } kind;
         ArdourKey key;
         t_fstPtrInt answer;
     };
@@ -824,6 +825,7 @@ namespace
     Step tap (KeySym symbol, t_fstPtrInt answer = 1) { return tap (character (symbol), answer); }
     Step down (ArdourKey modifier) { return { Step::down, modifier, 0 }; }
     Step up (ArdourKey modifier) { return { Step::up, modifier, 0 }; }
+    Step upElsewhere (ArdourKey modifier) { return { Step::upElsewhere, modifier, 0 }; }
     const Step lull { Step::pause, {}, 0 };
 
     // The steps played; false when an answer is not the one given.
@@ -838,6 +840,7 @@ namespace
                 case Step::tap:   asExpected &= keyboard.tap (step.key) == step.answer; break;
                 case Step::down:  asExpected &= keyboard.press (step.key) == step.answer; break;
                 case Step::up:    asExpected &= keyboard.release (step.key) == step.answer; break;
+                case Step::upElsewhere: keyboard.releaseElsewhere (step.key); break;
                 case Step::pause: window.idle (600ms); break;
             }
 
@@ -893,9 +896,10 @@ TEST (HostKeysAsArdour, PassedKeysGoInAtTheCaretAfterTheHostTookTheFocus)
     }
 }
 
-// Shift and Control passed before the key they change hold until their key-up: the shortcuts work
-// as from the keyboard, and a Ctrl+key the editor does not use is left to the host.
-TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsUntilItsKeyUp)
+// Shift and Control passed before the key they change hold while they are down: the shortcuts work
+// as from the keyboard, and a Ctrl+key the editor does not use is left to the host. One whose
+// key-up went to another window (Ctrl+click on the host's main window, Alt+Tab away) is up.
+TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsWhileItIsDown)
 {
     EditorWindow window (EditorThread::eventLoop);
 
@@ -917,6 +921,11 @@ TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsUntilItsKeyUp)
         { "Shift with an arrow selects", { tap (XK_n), down (testhost::shiftKey), tap (leftKey), up (testhost::shiftKey), tap (backSpaceKey) }, "saw" },
         { "Shift with a letter", { down (testhost::shiftKey), tap (XK_N), up (testhost::shiftKey) }, "sawN" },
         { "a Ctrl+key the editor does not use is the host's", { down (controlKey), tap (XK_q, 0), up (controlKey) }, "saw" },
+        { "Control let go in another window", { down (controlKey), upElsewhere (controlKey), tap (XK_a), tap (XK_b), tap (XK_c) }, "sawabc" },
+        { "Shift let go in another window",
+          { down (testhost::shiftKey), upElsewhere (testhost::shiftKey), tap (leftKey), tap (leftKey), tap (XK_X) }, "sXaw" },
+        { "Control pressed again after one let go in another window",
+          { down (controlKey), upElsewhere (controlKey), down (controlKey), tap (XK_a), up (controlKey), tap (XK_x) }, "x" },
     };
 
     for (auto& c : cases)
