@@ -50,10 +50,26 @@ namespace
 
         settingsPopUpClass& settings() { return panel().settingsButton; }
 
+        // A menu shown by show() takes the window system's focus, as it does in a host, so
+        // nothing of the editor has the keys; then the item at this position is chosen.
+        void chooseFromMenu (std::function<void()> show, int position)
+        {
+            answers->stopTimer();
+            show();
+
+            auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            ASSERT_TRUE (menu != nullptr && menu->isOnDesktop() && menu->getPeer() != nullptr);
+            menu->getPeer()->grabFocus();
+            pumpUntil ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 2000);
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr) << "the menu did not take the focus";
+
+            answers->menuChoices = { position };
+            answers->startTimer (10);
+        }
+
         void chooseFromSettingsMenu (int position)
         {
-            answers->menuChoices = { position };
-            settings().buttonClicked (settings().settingsButton.get());
+            chooseFromMenu ([this] { settings().buttonClicked (settings().settingsButton.get()); }, position);
         }
 
         // The folder chooser that is up over the editor, if any.
@@ -124,9 +140,8 @@ TEST_F (KeysBack, AfterAnythingOpenedFromAMenuOrTheTableEndsTheTableHasTheKeys)
           } },
         { "the row menu's Remove, then Cancel", 0, [this]
           {
-              answers->menuChoices = { 2 };
               answers->answers = { 2 };
-              rightClickRow ((*processor->shownRows[0])[0]);
+              chooseFromMenu ([this] { rightClickRow ((*processor->shownRows[0])[0]); }, 2);
               pumpUntil ([this] { return ! answers->asked.empty(); });
               answers->settle();
           } },
