@@ -140,8 +140,6 @@ MessageClass::MessageClass (SablecordAudioProcessor* p, const juce::String& titl
         button->setWantsKeyboardFocus (false);
         button->setMouseClickGrabsKeyboardFocus (false);
     }
-
-    focusBefore = juce::Component::getCurrentlyFocusedComponent();
 }
 
 MessageClass::~MessageClass()
@@ -152,14 +150,6 @@ MessageClass::~MessageClass()
     // A question nobody answered counts as Cancel: its asker hears 0 and does nothing.
     if (question && ! answered && processor != nullptr && onAnswer != nullptr)
         processor->callOnMessageThread ([unanswered = onAnswer] { unanswered (0); });
-}
-
-void MessageClass::takeKeys()
-{
-    setWantsKeyboardFocus (true);
-
-    if (isShowing())
-        grabKeyboardFocus();
 }
 
 juce::StringArray MessageClass::linesOf (const juce::String& text, const juce::Font& font, float width,
@@ -331,12 +321,6 @@ void MessageClass::buttonClicked (juce::Button* button)
         return;
 
     answered = true;
-    setVisible (false);
-    setEnabled (false);
-
-    // The keys go back to where they were before the box came (the table, a dialog's field).
-    if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
-        focusBefore->grabKeyboardFocus();
 
     if (processor != nullptr && onAnswer != nullptr)
         processor->callOnMessageThread ([reply = onAnswer, answer] { reply (answer); });
@@ -344,4 +328,8 @@ void MessageClass::buttonClicked (juce::Button* button)
     // Notices held while this box waited come next, after its caller has had the answer.
     if (processor != nullptr)
         processor->callOnMessageThread ([owner = processor] { owner->showHeldNotices(); });
+
+    // The keys go back to where they were before the box came (the table, a dialog's field);
+    // what waited for the box to end comes after the answer and the notices.
+    end();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "core/Veil.h"
+
 #include <functional>
 
 class SablecordAudioProcessor;
 
 // The message overlay: a veil over the editor with a centred box holding a bold title,
-// a message and one to three buttons. Made only by SablecordAudioProcessor::showMessage.
-class MessageClass : public juce::Component,
+// a message and one to three buttons. Made only by SablecordAudioProcessor::showMessage. It has
+// the keys while it is up, a notice as a question.
+class MessageClass : public Veil,
                      public juce::Button::Listener
 {
 public:
@@ -45,19 +47,14 @@ public:
     // The lines drawn, as laid out for the room the veil gives.
     juce::StringArray titleLineTexts, messageLineTexts;
     SablecordAudioProcessor* processor;
-    // What had the keyboard focus when the box was made; it gets it back when the box is answered.
-    juce::Component::SafePointer<juce::Component> focusBefore;
     // Gets the button's number on the message thread, after the click, with this box possibly
     // gone.
     std::function<void (int)> onAnswer;
-    // A question (SablecordAudioProcessor::askMessage): it has the keys while it is shown, and
-    // going without a click (a newer message, the editor closed) answers 0 once.
+    // A question (SablecordAudioProcessor::askMessage): going without a click (a newer message,
+    // the editor closed) answers 0 once.
     bool question = false;
 
     bool awaitsAnswer() const { return question && ! answered && isVisible(); }
-    void takeKeys();
-    bool keyPressed (const juce::KeyPress&) override { return question; }
-    bool keyStateChanged (bool) override { return question; }
 
 private:
     // Lays the texts out for a box at most this high: it grows with its lines, and only a box

@@ -22,6 +22,12 @@ void SablecordAudioProcessor::showMessage (const juce::String& title, const juce
     shownNotice.reset();
     noticeBox = nullptr;
 
+    // A box that replaces one with the keys gives them back where that one would have.
+    juce::Component::SafePointer<juce::Component> keysBefore;
+
+    if (messageBox != nullptr)
+        keysBefore = messageBox->keysToGiveBack();
+
     messageBox.reset();
     messageBox = std::make_unique<MessageClass> (this, title, message, firstButton, secondButton, thirdButton);
 
@@ -32,6 +38,7 @@ void SablecordAudioProcessor::showMessage (const juce::String& title, const juce
         messageBox->setBounds (editor->getLocalBounds());
         messageBox->setEnabled (true);
         messageBox->setVisible (true);
+        messageBox->takeKeys (keysBefore);
         editor->repaint();
     }
 }
@@ -58,7 +65,6 @@ void SablecordAudioProcessor::askMessage (const juce::String& title, const juce:
 
     box->question = true;
     box->onAnswer = std::move (answered);
-    box->takeKeys();
 }
 
 void SablecordAudioProcessor::showInFileManager (const juce::File& item)

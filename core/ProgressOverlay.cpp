@@ -13,28 +13,6 @@ ProgressBarContainerClass::ProgressBarContainerClass()
 {
     box.progress = 0.01;
     addAndMakeVisible (box);
-    setWantsKeyboardFocus (true);
-}
-
-void ProgressBarContainerClass::takeKeys()
-{
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-
-    if (focused != this && ! isParentOf (focused))
-        focusBefore = focused;
-
-    if (isShowing())
-        grabKeyboardFocus();
-}
-
-void ProgressBarContainerClass::giveKeysBack()
-{
-    const bool hadKeys = hasKeyboardFocus (true);
-
-    if (hadKeys && focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
-        focusBefore->grabKeyboardFocus();
-
-    focusBefore = nullptr;
 }
 
 void ProgressBarContainerClass::paint (juce::Graphics& g)

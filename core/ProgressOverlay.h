@@ -1,9 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "core/Veil.h"
 
-// The veil and progress box shown over the editor while a background job runs.
-class ProgressBarContainerClass : public juce::Component,
+// The veil and progress box shown over the editor while a background job runs: it has the keys
+// meanwhile, so nothing typed reaches the window behind.
+class ProgressBarContainerClass : public Veil,
                                   public juce::Button::Listener
 {
 public:
@@ -38,13 +39,6 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override {}
 
-    // While the job runs the veil has the keys, so nothing typed reaches the window behind;
-    // afterwards they go back to what had them.
-    void takeKeys();
-    void giveKeysBack();
-    bool keyPressed (const juce::KeyPress&) override { return true; }
-    bool keyStateChanged (bool) override { return true; }
-
     static constexpr int boxWidth = 370;
     static constexpr int boxHeight = 150;
 
@@ -52,7 +46,5 @@ public:
     ProgressBarStateClass box { *this };
 
 private:
-    juce::Component::SafePointer<juce::Component> focusBefore;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressBarContainerClass)
 };

@@ -202,9 +202,7 @@ void myThreadWithProgressBar::removeOverlay()
 
     if (auto* shown = overlay.getComponent())
     {
-        shown->giveKeysBack();
-        shown->setVisible (false);
-        shown->setEnabled (false);
+        shown->end();
 
         if (processor->progressOverlay.get() == shown)
             processor->progressOverlay.reset();

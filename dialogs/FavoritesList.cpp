@@ -1,6 +1,7 @@
 #include "dialogs/FavoritesList.h"
 
 #include "core/PluginProcessor.h"
+#include "core/Veil.h"
 #include "mainwindow/LookAndFeel.h"
 #include "platform/FolderChooser.h"
 
@@ -208,7 +209,7 @@ void Favorites::cellClicked (int rowNumber, int, const juce::MouseEvent& e)
     const auto path = pathOfRow (rowNumber);
     const auto options = juce::PopupMenu::Options().withDeletionCheck (*this);
 
-    contextMenu().showMenuAsync (options, [self, path] (int chosen)
+    Veil::showMenu (*this, contextMenu(), options, [self, path] (int chosen)
     {
         if (self != nullptr && chosen != 0)
             self->runMenuCommandFor (path, chosen);

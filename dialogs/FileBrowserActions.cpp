@@ -7,6 +7,7 @@
 #include "core/InfoThread.h"
 #include "core/PluginProcessor.h"
 #include "core/WalkResults.h"
+#include "core/Veil.h"
 #include "mainwindow/DurationText.h"
 #include "mainwindow/LookAndFeel.h"
 #include "mainwindow/PreviewPlayer.h"
@@ -87,7 +88,7 @@ void myFileTreeClass::showContextMenu()
     const auto entries = selectedEntries();
     const auto options = juce::PopupMenu::Options().withDeletionCheck (*this);
 
-    contextMenu().showMenuAsync (options, [self, entries] (int chosen)
+    Veil::showMenu (*this, contextMenu(), options, [self, entries] (int chosen)
     {
         if (self != nullptr && chosen != 0)
             self->runMenuCommand (chosen, entries);

@@ -7,15 +7,12 @@ VeiledDialogContainer::VeiledDialogContainer (int width, int height)
     addChildComponent (closeButton);
     closeButton.addListener (this);
 
-    setWantsKeyboardFocus (true);
     // Tab moves between the dialog's own controls only.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 VeiledDialogContainer::~VeiledDialogContainer()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     closeButton.removeListener (this);
 }
 
@@ -42,14 +39,8 @@ void VeiledDialogContainer::buttonClicked (juce::Button* button)
     if (button != &closeButton)
         return;
 
-    setVisible (false);
-    setEnabled (false);
-
     // The keys go back to what had them before the dialog opened (the table, a dialog below).
-    if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->hasKeyboardFocus (false))
-        focusBefore->grabKeyboardFocus();
-
-    focusBefore = nullptr;
+    end();
 }
 
 bool VeiledDialogContainer::keyPressed (const juce::KeyPress& key)
@@ -71,13 +62,9 @@ bool VeiledDialogContainer::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-bool VeiledDialogContainer::keyStateChanged (bool)
-{
-    return true;
-}
-
 void VeiledDialogContainer::visibilityChanged()
 {
+    Veil::visibilityChanged();
     takeFocusWhenShown();
 }
 
@@ -91,35 +78,5 @@ void VeiledDialogContainer::takeFocusWhenShown()
     // Whatever had the focus behind the veil (the table, the search field) loses it, so
     // its keys cannot act while the dialog is open.
     if (isShowing() && isEnabled() && ! hasKeyboardFocus (true))
-    {
-        if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && focused != this && ! isParentOf (focused))
-            focusBefore = focused;
-
-        grabKeyboardFocus();
-    }
-}
-
-void VeiledDialogContainer::globalFocusChanged (juce::Component* focused)
-{
-    auto* parent = getParentComponent();
-
-    if (focused == nullptr || parent == nullptr || ! isShowing() || ! isEnabled())
-        return;
-
-    if (focused == this || isParentOf (focused) || (focused != parent && ! parent->isParentOf (focused)))
-        return;
-
-    // A window stacked above this one (a message, another dialog) keeps its focus.
-    if (focused != parent)
-    {
-        auto* child = focused;
-
-        while (child->getParentComponent() != parent)
-            child = child->getParentComponent();
-
-        if (parent->getIndexOfChildComponent (child) > parent->getIndexOfChildComponent (this))
-            return;
-    }
-
-    grabKeyboardFocus();
+        takeKeys();
 }

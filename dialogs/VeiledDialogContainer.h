@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/Veil.h"
+
 #include <memory>
 
 // A dialog inside the editor: covers the whole editor with a dark veil and shows one inner
@@ -11,9 +13,8 @@
 //
 // The inner window closes the dialog through buttonClicked with the hidden closeButton:
 // the container hides and disables itself and stays where it is until its owner deletes it.
-class VeiledDialogContainer : public juce::Component,
-                              public juce::Button::Listener,
-                              private juce::FocusChangeListener
+class VeiledDialogContainer : public Veil,
+                              public juce::Button::Listener
 {
 public:
     VeiledDialogContainer (int innerWidth, int innerHeight);
@@ -25,7 +26,6 @@ public:
 
     // Keys that nothing inside used end here instead of reaching the editor behind.
     bool keyPressed (const juce::KeyPress&) override;
-    bool keyStateChanged (bool isKeyDown) override;
 
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
@@ -43,12 +43,8 @@ protected:
 
 private:
     void takeFocusWhenShown();
-    // Focus that moves behind the veil (a timer, the window regaining focus) comes back.
-    void globalFocusChanged (juce::Component* focused) override;
 
     juce::Component* innerWindow = nullptr;
-    // What had the keyboard focus when the dialog took it; it gets it back when the dialog closes.
-    juce::Component::SafePointer<juce::Component> focusBefore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeiledDialogContainer)
 };

@@ -4,6 +4,7 @@
 #include "core/DeletingDelayThread.h"
 #include "core/PluginProcessor.h"
 #include "core/SearchingFileThread.h"
+#include "core/Veil.h"
 #include "platform/FolderChooser.h"
 #include "dialogs/MissingFilesWindow.h"
 #include "mainwindow/AttributePanel.h"
@@ -101,7 +102,7 @@ void TableDemoComponent::showContextMenu (int row)
     const auto id = rowText (row, idEntry);
 
     // At the mouse, as a right click's menu is.
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withDeletionCheck (*this), [self, id] (int chosen)
+    Veil::showMenu (*this, buildContextMenu(), juce::PopupMenu::Options().withDeletionCheck (*this), [self, id] (int chosen)
     {
         if (self == nullptr || chosen == 0)
             return;

@@ -1,5 +1,6 @@
 #include "mainwindow/MainPanel.h"
 #include "core/PluginProcessor.h"
+#include "core/Veil.h"
 #include "core/WalkResults.h"
 #include "platform/FolderCollector.h"
 #include "platform/NameBytes.h"
@@ -52,8 +53,21 @@ TableDemoComponent::DroppedFiles TableDemoComponent::collectDroppedFiles (const 
     return result;
 }
 
-void TableDemoComponent::filesDropped (const juce::StringArray& paths, int, int)
+void TableDemoComponent::filesDropped (const juce::StringArray& paths, int x, int y)
 {
+    // A drop made while something is up over the window (a job, a question, a dialog, a menu)
+    // is taken once that has ended, as if made then.
+    if (Veil::isAnythingUpOver (*this))
+    {
+        juce::Component::SafePointer<TableDemoComponent> self (this);
+        Veil::whenNothingIsUp (*this, [self, paths, x, y]
+        {
+            if (self != nullptr)
+                self->filesDropped (paths, x, y);
+        });
+        return;
+    }
+
     auto& proc = *processor;
 
     // Our own rows dragged out never come back as a file drop, so no drop is ignored here.

@@ -34,6 +34,7 @@ juce::Point<int> SablecordProcessorEditor::parseEditorSize (const juce::String& 
 
 SablecordProcessorEditor::SablecordProcessorEditor (SablecordAudioProcessor& p)
     : AudioProcessorEditor (p),
+      Veil::Host (static_cast<juce::Component&> (*this)),
       processor (&p),
       layoutBar (&layout, 1, true)
 {
@@ -177,6 +178,15 @@ void SablecordProcessorEditor::dragOperationStarted (const juce::DragAndDropTarg
 {
     if (auto* source = FileDragSource::of (details.sourceComponent.get()))
         source->dragOperationStarted (details);
+}
+
+void SablecordProcessorEditor::filesDropped (const juce::StringArray& paths, int x, int y)
+{
+    if (mainPanel != nullptr)
+    {
+        const auto at = mainPanel->getLocalPoint (this, juce::Point<int> (x, y));
+        mainPanel->filesDropped (paths, at.x, at.y);
+    }
 }
 
 void SablecordProcessorEditor::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details)

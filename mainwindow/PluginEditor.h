@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/Veil.h"
 #include "mainwindow/LeftTabs.h"
 #include "mainwindow/MainPanel.h"
 #include "mainwindow/StatusTooltip.h"
@@ -12,9 +13,11 @@
 class SablecordAudioProcessor;
 
 // The plug-in window: left panel, a vertical resizer bar and the main panel side by side,
-// with a one-line status bar below them that shows tooltips.
+// with a one-line status bar below them that shows tooltips. Veils and menus are shown over it.
 class SablecordProcessorEditor : public juce::AudioProcessorEditor,
+                                 public Veil::Host,
                                  public juce::DragAndDropContainer,
+                                 public juce::FileDragAndDropTarget,
                                  public juce::Button::Listener,
                                  public juce::Slider::Listener,
                                  public juce::ChangeBroadcaster,
@@ -39,6 +42,10 @@ public:
                                                juce::StringArray& files, bool& canMoveFiles) override;
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+
+    // Files dropped where a veil covers the main panel are the main panel's, as if dropped on it.
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return mainPanel != nullptr; }
+    void filesDropped (const juce::StringArray& paths, int x, int y) override;
 
     static constexpr int minimumWidth = 905, minimumHeight = 600;
     static constexpr int maximumWidth = 4000, maximumHeight = 2700;

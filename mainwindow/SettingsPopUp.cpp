@@ -4,6 +4,7 @@
 #include "core/LibraryScan.h"
 #include "core/PluginProcessor.h"
 #include "core/ScanningLibraryThread.h"
+#include "core/Veil.h"
 #include "core/WalkResults.h"
 #include "dialogs/AttributesManager.h"
 #include "dialogs/ExtensionsManager.h"
@@ -84,10 +85,9 @@ void settingsPopUpClass::buttonClicked (juce::Button* button)
     juce::Component::SafePointer<settingsPopUpClass> self (this);
 
     menuShowing = true;
-    buildMenu().showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetComponent (settingsButton.get())
-                                   .withDeletionCheck (*this),
-                               [self] (int chosen)
+    Veil::showMenu (*this, buildMenu(),
+                    juce::PopupMenu::Options().withTargetComponent (settingsButton.get()).withDeletionCheck (*this),
+                    [self] (int chosen)
     {
         // The host may have closed the editor (and this with it) while the menu was open.
         if (self == nullptr)

@@ -1,5 +1,6 @@
 #include "platform/FolderChooser.h"
 #include "platform/Display.h"
+#include "core/Veil.h"
 
 #include <atomic>
 
@@ -13,7 +14,7 @@ namespace platform
         // not modal, since the framework's plug-in wrapper puts off closing an editor while
         // anything in it is modal, and a host that stops idling the editor once it closed it
         // would then wait for ever when it closes the plug-in.
-        class ChooserPanel final : public juce::Component,
+        class ChooserPanel final : public Veil,
                                    private juce::FileBrowserListener,
                                    private juce::ComponentListener,
                                    private juce::TextEditor::Listener,
@@ -32,7 +33,6 @@ namespace platform
                                                               : juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                            &filter, nullptr)
             {
-                setWantsKeyboardFocus (true);
                 // Escape cancels the box wherever the caret is; a host that passes keys on is told
                 // that the plug-in uses it (the framework's VST wrapper reads this property).
                 getProperties().set ("escapeKeyClosesIt", true);
@@ -56,11 +56,11 @@ namespace platform
                 forEachTextField (*this, [this] (juce::TextEditor& field) { field.addListener (this); });
                 juce::Desktop::getInstance().addFocusChangeListener (this);
 
+                takeKeys();
+
                 // A new file is named first: its name field takes the keys.
                 if (auto* name = saving ? nameField() : nullptr)
                     name->grabKeyboardFocus();
-                else
-                    grabKeyboardFocus();
             }
 
             ~ChooserPanel() override
@@ -232,7 +232,8 @@ namespace platform
                     return;
                 }
 
-                setVisible (false);
+                // The keys go back to what had them before the box came.
+                end();
                 juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChooserPanel> (this)]
                 {
                     delete self.getComponent();

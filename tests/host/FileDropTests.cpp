@@ -878,3 +878,60 @@ TEST (HostFileDrop, MovedToAnotherTopLevelTheEditorTakesItsDropsFromThere)
         EXPECT_EQ (editor.proxyOf (second.topLevel), (::Window) None);
     }
 }
+
+// A drop made while another drop's new-files dialog is open is taken, and offered once that
+// dialog has ended, as if made then: its files are added, not lost behind the dialog.
+TEST (HostFileDrop, ADropWhileTheNewFilesDialogIsOpenIsOfferedOnceThatHasEnded)
+{
+    EditorInHost editor;
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const auto kick = editor.settings.home / "kick.wav", snare = editor.settings.home / "snare.wav";
+    writeWav (kick);
+    writeWav (snare);
+
+    auto& window = editor.makeHostWindow (20, 20);
+    ASSERT_TRUE (editor.open (window));
+    editor.readFontNotice (window);
+    const auto [x, y] = editor.onScreen (window, tableX, tableY);
+
+    auto dropOnTheTable = [&, x = x, y = y] (const fs::path& file)
+    {
+        auto source = editor.dragSource();
+        ASSERT_TRUE (source->enter (x, y, { "file://" + file.string() }));
+        const auto drop = source->dropAt (x, y);
+        EXPECT_TRUE (drop.status.accepted);
+        EXPECT_TRUE (drop.finished.answered);
+    };
+
+    const auto behindTheDialog = editor.pixel (window, addButtonX, addButtonY);
+    auto dialogShown = [&] { return editor.pixel (window, addButtonX, addButtonY) != behindTheDialog; };
+
+    dropOnTheTable (kick);
+
+    for (int i = 0; i < 200 && ! dialogShown(); ++i)
+        editor.idle (50ms);
+
+    ASSERT_TRUE (dialogShown());
+    editor.idle (300ms);
+    dropOnTheTable (snare);
+    editor.idle (300ms);
+
+    const std::vector<std::vector<std::string>> afterEachAdd { { kick.string() }, { kick.string(), snare.string() } };
+
+    for (auto& added : afterEachAdd)
+    {
+        for (int i = 0; i < 200 && ! dialogShown(); ++i)
+            editor.idle (50ms);
+
+        editor.idle (300ms);
+        editor.clickEditor (window, addButtonX, addButtonY);
+
+        for (int i = 0; i < 200 && cataloguedPaths (editor.catalogue) != added; ++i)
+            editor.idle (50ms);
+
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), added);
+    }
+}

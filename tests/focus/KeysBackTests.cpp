@@ -1,0 +1,213 @@
+// The keys after something put up over the window ends: they go back to the table that had
+// them, also when a pop-up menu opened it (nothing has the keys while a menu is up).
+
+#include "core/MessageOverlay.h"
+#include "core/InfoThread.h"
+#include "dialogs/AttributesManager.h"
+#include "dialogs/ExtensionsManager.h"
+#include "dialogs/Preferences.h"
+#include "support/CatalogueWindow.h"
+
+using namespace testsupport;
+
+namespace
+{
+    struct KeysBack : CatalogueWindow
+    {
+        void SetUp() override
+        {
+            CatalogueWindow::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            for (auto name : { "a", "b", "c", "d" })
+                files.add (addFile (name));
+
+            open();
+            ASSERT_TRUE (editor->getPeer()->isFocused()) << "the test window could not take the focus";
+        }
+
+        // Sends a key through the window, as the system would deliver it.
+        void press (const juce::KeyPress& key)
+        {
+            auto* peer = editor->getPeer();
+            ASSERT_NE (peer, nullptr);
+            peer->handleKeyUpOrDown (true);
+            peer->handleKeyPress (key);
+            peer->handleKeyUpOrDown (false);
+            pump (20);
+        }
+
+        // The user has clicked this row: it is selected and the table has the keys.
+        void tableHasKeysOn (int row)
+        {
+            panel().table.selectRow (row);
+            panel().table.grabKeyboardFocus();
+            pump (50);
+            ASSERT_TRUE (panel().table.hasKeyboardFocus (true));
+        }
+
+        settingsPopUpClass& settings() { return panel().settingsButton; }
+
+        // A menu shown by show() takes the window system's focus, as it does in a host, so
+        // nothing of the editor has the keys; then the item at this position is chosen.
+        void chooseFromMenu (std::function<void()> show, int position)
+        {
+            answers->stopTimer();
+            show();
+
+            auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+            ASSERT_TRUE (menu != nullptr && menu->isOnDesktop() && menu->getPeer() != nullptr);
+            menu->getPeer()->grabFocus();
+            pumpUntil ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 2000);
+            EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr) << "the menu did not take the focus";
+
+            answers->menuChoices = { position };
+            answers->startTimer (10);
+        }
+
+        void chooseFromSettingsMenu (int position)
+        {
+            chooseFromMenu ([this] { settings().buttonClicked (settings().settingsButton.get()); }, position);
+        }
+
+        // The folder chooser that is up over the editor, if any.
+        juce::Component* chooser() const
+        {
+            for (auto* child : editor->getChildren())
+                if (child->isVisible())
+                    for (auto* inner : child->getChildren())
+                        if (dynamic_cast<juce::FileBrowserComponent*> (inner) != nullptr)
+                            return child;
+
+            return nullptr;
+        }
+
+        template <class Window>
+        void closeDialog (std::unique_ptr<Window>& window)
+        {
+            ASSERT_TRUE (window != nullptr && window->isVisible());
+            window->buttonClicked (&window->closeButton);
+            pump (50);
+        }
+
+        juce::Array<juce::File> files;
+        TempFolder library;
+    };
+}
+
+// Each ends, and Down moves the table's selection, as before it came.
+TEST_F (KeysBack, AfterAnythingOpenedFromAMenuOrTheTableEndsTheTableHasTheKeys)
+{
+    struct Case
+    {
+        const char* name;
+        int startRow;
+        std::function<void()> openAndEnd;
+    };
+
+    const Case cases[] = {
+        { "the Attributes Manager from the settings menu", 0, [this]
+          {
+              chooseFromSettingsMenu (1);
+              pumpUntil ([this] { return processor->attributesManagerWindow != nullptr; });
+              pump (100);
+              closeDialog (processor->attributesManagerWindow);
+          } },
+        { "the Extensions Manager from the settings menu", 0, [this]
+          {
+              chooseFromSettingsMenu (2);
+              pumpUntil ([this] { return processor->extensionsManagerWindow != nullptr; });
+              pump (100);
+              closeDialog (processor->extensionsManagerWindow);
+          } },
+        { "Preferences from the settings menu", 0, [this]
+          {
+              chooseFromSettingsMenu (4);
+              pumpUntil ([this] { return processor->preferencesWindow != nullptr; });
+              pump (100);
+              closeDialog (processor->preferencesWindow);
+          } },
+        { "the scan's \"No new files\" from the settings menu", 0, [this]
+          {
+              processor->libraryFolder = library.folder.getFullPathName();
+              processor->libraryLastSearch = "0";
+              chooseFromSettingsMenu (3);
+              pumpUntil ([this] { return answers->overlayTitles.contains ("No new files"); });
+              pumpUntil ([this] { return processor->infoJob == nullptr && processor->modalJobsRunning == 0; });
+              pump (50);
+          } },
+        { "the row menu's Remove, then Cancel", 0, [this]
+          {
+              answers->answers = { 2 };
+              chooseFromMenu ([this] { rightClickRow ((*processor->shownRows[0])[0]); }, 2);
+              pumpUntil ([this] { return ! answers->asked.empty(); });
+              answers->settle();
+          } },
+        { "a missing file's \"Search file\", then Escape in the chooser", 1, [this]
+          {
+              // Down onto a row whose file is gone asks where it is.
+              ASSERT_TRUE (files[2].deleteFile());
+              answers->answers = { 1 };
+              press (juce::KeyPress (juce::KeyPress::downKey));
+              pumpUntil ([this] { return chooser() != nullptr; });
+              ASSERT_NE (chooser(), nullptr);
+              pump (50);
+              press (juce::KeyPress (juce::KeyPress::escapeKey));
+              pumpUntil ([this] { return chooser() == nullptr; });
+              pump (50);
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tableHasKeysOn (c.startRow);
+        const auto before = panel().table.getSelectedRow (0);
+
+        c.openAndEnd();
+        const auto afterwards = panel().table.getSelectedRow (0);
+
+        press (juce::KeyPress (juce::KeyPress::downKey));
+        EXPECT_EQ (panel().table.getSelectedRow (0), afterwards + 1) << "the selection was on row " << before;
+        EXPECT_TRUE (panel().table.hasKeyboardFocus (true));
+    }
+}
+
+// A notice has the keys while it is up: Delete does not ask to remove the selected row in its
+// place, and the notice stays until its Ok.
+TEST_F (KeysBack, ANoticeTakesTheKeysUntilItsOk)
+{
+    const auto text = folder.file ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("x"));
+    tableHasKeysOn (0);
+    const auto stored = storedIds();
+
+    // Were Delete to reach the table, its question would be confirmed.
+    answers->answers = { 1 };
+    panel().filesDropped ({ text.getFullPathName() }, 10, 10);
+    pump (50);
+
+    auto noticeUp = [this]
+    {
+        auto* box = processor->messageBox.get();
+        return box != nullptr && box->isVisible() && box->titleText == "Files not added";
+    };
+
+    ASSERT_TRUE (noticeUp());
+    press (juce::KeyPress (juce::KeyPress::deleteKey));
+    answers->settle();
+
+    EXPECT_TRUE (noticeUp());
+    EXPECT_TRUE (answers->asked.empty());
+    EXPECT_EQ (storedIds(), stored);
+    EXPECT_EQ (processor->shownRows.size(), stored.size());
+
+    processor->messageBox->buttonClicked (&processor->messageBox->firstButton);
+    pump (50);
+    EXPECT_FALSE (noticeUp());
+
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (panel().table.getSelectedRow (0), 1);
+}
