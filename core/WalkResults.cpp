@@ -80,14 +80,30 @@ namespace WalkResults
         return notice;
     }
 
+    juce::StringArray cataloguedPathsOf (const TextRows& catalogueRows)
+    {
+        juce::StringArray paths;
+        paths.ensureStorageAllocated (catalogueRows.size());
+
+        for (auto* row : catalogueRows)
+            paths.add ((*row)[fullPathEntry]);
+
+        return paths;
+    }
+
     juce::StringArray withoutCatalogued (const juce::StringArray& found, const TextRows& catalogueRows)
+    {
+        return withoutCatalogued (found, cataloguedPathsOf (catalogueRows));
+    }
+
+    juce::StringArray withoutCatalogued (const juce::StringArray& found, const juce::StringArray& cataloguedPaths)
     {
         std::unordered_set<std::string> catalogued;
         std::unordered_map<std::string, std::vector<std::string>> cataloguedByName;
 
-        for (auto* row : catalogueRows)
+        for (auto& text : cataloguedPaths)
         {
-            auto path = (*row)[fullPathEntry].toStdString();
+            auto path = text.toStdString();
 
             if (! path.empty() && catalogued.insert (path).second)
                 cataloguedByName[lastElementOf (path)].push_back (path);

@@ -226,7 +226,11 @@ TEST_F (TableDropWindowTest, ADropReturnsWhileItsFilesAreAddedAndTheAddEndsWitho
 
         editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
         EXPECT_EQ (processor->runningJobs.size(), 1u);
+
+        // The walk's job hands the files to the add job, which reads them until it has ended.
+        pumpUntil ([this] { return processor->newFiles.size() == 3; });
         EXPECT_EQ (processor->newFiles.size(), 3);
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
 
         switch (then)
         {
