@@ -155,26 +155,31 @@ namespace WalkResults
         return kept;
     }
 
-    void offerNewFiles (SablecordAudioProcessor* p, const juce::StringArray& paths, const Notice& notice)
+    void offerNewFiles (SablecordAudioProcessor* p, const juce::StringArray& paths, const Notice& notice,
+                        bool windowStillOpen)
     {
         p->newFiles.clear();
 
-        for (auto& path : paths)
-            p->newFiles.add (new juce::StringArray (path));
-
-        auto tell = [p, notice]
+        auto tell = [p, notice, windowStillOpen]
         {
-            if (! notice.isEmpty())
+            if (! notice.isEmpty() && windowStillOpen)
                 p->showMessage (notice.title, notice.message, "Ok");
         };
 
-        if (p->newFiles.isEmpty())
+        const bool dialog = p->newFilesDialog == "1";
+
+        if (paths.isEmpty() || (dialog && ! windowStillOpen))
         {
             tell();
             return;
         }
 
-        if (p->newFilesDialog == "1")
+        p->newFiles.ensureStorageAllocated (paths.size());
+
+        for (auto& path : paths)
+            p->newFiles.add (new juce::StringArray (path));
+
+        if (dialog)
         {
             p->openNewFilesDialog ("Adding new files");
             tell();
@@ -183,6 +188,7 @@ namespace WalkResults
 
         auto job = std::make_unique<AddFilesThread> (p);
         job->notice = { notice.title, notice.message };
+        job->reports = windowStillOpen;
 
         // The job reads newFiles until it has ended; its report comes from the job itself.
         myThreadWithProgressBar::start (std::move (job), [p] (AddFilesThread&, bool) { p->newFiles.clear(); });

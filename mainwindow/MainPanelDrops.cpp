@@ -113,18 +113,17 @@ void TableDemoComponent::filesDropped (const juce::StringArray& paths, int, int)
 
     myThreadWithProgressBar::start (std::move (job), [p] (DropWalkThread& walk, bool editorStillOpen)
     {
-        // The dialog and the refusal would have shown in the editor that went meanwhile; an add
-        // without the dialog runs to its end without one, as it would have once started.
-        if (! editorStillOpen && (walk.dropped.refused || p->newFilesDialog == "1"))
-            return;
-
+        // What would show belongs to the editor of the drop: with it gone (closed during the
+        // walk) nothing is told, and only an add without the dialog still runs.
         if (walk.dropped.refused)
         {
-            p->showMessage ("Files not added", refusalMessage (walk.dropped.extension), "Ok");
+            if (editorStillOpen)
+                p->showMessage ("Files not added", refusalMessage (walk.dropped.extension), "Ok");
+
             return;
         }
 
-        WalkResults::offerNewFiles (p, walk.kept, WalkResults::noticeFor (walk.dropped.problems));
+        WalkResults::offerNewFiles (p, walk.kept, WalkResults::noticeFor (walk.dropped.problems), editorStillOpen);
     });
 }
 
