@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -448,14 +449,15 @@ namespace
 
     // The new-files dialog (600 x 500 in the middle of the editor) and its Add button.
     constexpr int newFilesDialogWidth = 600, newFilesDialogHeight = 500;
-    constexpr int addButtonX = 425, addButtonY = 570;
+    constexpr int addButtonX = 425, addButtonY = 570, cancelButtonX = 675;
 
     // A folder of small sound files, made once for the build tree and shared by the tests that
     // drop many files (each into a catalogue of its own): writing tens of thousands of files
     // for every test would take longer than the tests.
-    fs::path sharedSoundFolder (int count)
+    // Empty ones serve where nothing reads them (a drop that is cancelled): they take no room.
+    fs::path sharedSoundFolder (int count, bool empty = false)
     {
-        const auto folder = fs::path (LARK_TEST_BINARY_DIR) / "fixtures" / ("sounds-" + std::to_string (count));
+        const auto folder = fs::path (LARK_TEST_BINARY_DIR) / "fixtures" / ((empty ? "empty-sounds-" : "sounds-") + std::to_string (count));
 
         if (fs::is_directory (folder))
             return folder;
@@ -465,7 +467,14 @@ namespace
         fs::create_directories (partial);
 
         for (int i = 0; i < count; ++i)
-            testhost::writeWav (partial / ("s" + std::to_string (i) + ".wav"), 64);
+        {
+            const auto file = partial / ("s" + std::to_string (i) + ".wav");
+
+            if (empty)
+                std::ofstream { file };
+            else
+                testhost::writeWav (file, 64);
+        }
 
         std::error_code error;
         fs::rename (partial, folder, error);
@@ -479,7 +488,8 @@ namespace
     // The folder dropped on the table from a file manager.
     struct ManyFilesDrop
     {
-        ManyFilesDrop (CarlaHost& h, int files) : host (h), count (files), folder (sharedSoundFolder (files)) {}
+        ManyFilesDrop (CarlaHost& h, int files, bool empty = false)
+            : host (h), count (files), folder (sharedSoundFolder (files, empty)) {}
 
         bool drop()
         {
@@ -620,6 +630,36 @@ TEST (HostIdle, ThirtyThousandFilesDroppedAndAddedThroughTheDialogNeverHoldTheHo
                                                                << untilAdded.slowCalls;
     std::printf ("longest idle call: %lld ms until the dialog showed, %lld ms from Add until the last row\n",
                  (long long) untilShown.longest.count(), (long long) untilAdded.longest.count());
+}
+
+// A whole sample drive dropped: from the drop until the dialog lists its 100,000 files no idle
+// call is held, and Cancel adds nothing.
+TEST (HostIdle, AHundredThousandFilesDroppedReachTheDialogWithoutHoldingTheHost)
+{
+    constexpr int manyFiles = 100000;
+    CarlaHost host (0, true);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ManyFilesDrop files (host, manyFiles, true);
+    ASSERT_TRUE (host.openEditor());
+    host.watchBound = heldAtMost;
+
+    CarlaHost::IdleWatch untilShown { [] { return true; } };
+    host.watch = &untilShown;
+    ASSERT_TRUE (files.drop()) << "the drop was not taken";
+    ASSERT_TRUE (files.waitForDialog (60s)) << "the new-files dialog did not show";
+    host.watch = nullptr;
+
+    EXPECT_LT (untilShown.longest.count(), heldAtMost.count()) << "an idle call was held from the drop until the dialog showed:"
+                                                               << untilShown.slowCalls;
+    std::printf ("longest idle call: %lld ms until the dialog showed\n", (long long) untilShown.longest.count());
+
+    host.click (cancelButtonX, addButtonY);
+    ASSERT_TRUE (host.idle (500ms));
+    EXPECT_FALSE (files.waitForDialog (1s)) << "the dialog stayed after Cancel";
+    EXPECT_EQ (countRows (host.catalogue), 0);
 }
 
 // The host closes the plug-in while the job adds the files: the close comes back once the job
