@@ -628,8 +628,13 @@ TEST (HostIdle, ThirtyThousandFilesDroppedAndAddedThroughTheDialogNeverHoldTheHo
     EXPECT_EQ (countRows (host.catalogue), manyFiles);
     EXPECT_LT (untilAdded.longest.count(), heldAtMost.count()) << "an idle call was held from Add until every file was in:"
                                                                << untilAdded.slowCalls;
-    std::printf ("longest idle call: %lld ms until the dialog showed, %lld ms from Add until the last row\n",
-                 (long long) untilShown.longest.count(), (long long) untilAdded.longest.count());
+
+    // The job's end and the table's refill with every row, aside: told, not bounded.
+    host.longest = {};
+    ASSERT_TRUE (host.idle (2s));
+    std::printf ("longest idle call: %lld ms until the dialog showed, %lld ms from Add until the last row, "
+                 "%lld ms for the job's end and the table's refill\n",
+                 (long long) untilShown.longest.count(), (long long) untilAdded.longest.count(), (long long) host.longest.count());
 }
 
 // A whole sample drive dropped: from the drop until the dialog lists its 100,000 files no idle
