@@ -128,6 +128,6 @@ void AddFilesThread::run()
 void AddFilesThread::threadComplete (bool cancelled)
 {
     // Only where the add was asked for: a window opened later never heard of it.
-    if (! cancelled && ! finalReport.isEmpty())
+    if (! cancelled && reports && ! finalReport.isEmpty())
         processor->showMessage (finalReport.title, finalReport.message, "Ok", {}, {});
 }

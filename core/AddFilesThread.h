@@ -31,6 +31,10 @@ public:
     // Told after the add's own report, in the same message: what the walk before it could not take.
     Report notice;
 
+    // False for an add whose window closed before it began (a drop's walk outlasted it): a
+    // later window never heard of it, so nothing is reported.
+    bool reports = true;
+
     static constexpr int rowsPerCommit = 500;
     static constexpr int msPerCommit = 250;
 

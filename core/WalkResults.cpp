@@ -80,14 +80,30 @@ namespace WalkResults
         return notice;
     }
 
+    juce::StringArray cataloguedPathsOf (const TextRows& catalogueRows)
+    {
+        juce::StringArray paths;
+        paths.ensureStorageAllocated (catalogueRows.size());
+
+        for (auto* row : catalogueRows)
+            paths.add ((*row)[fullPathEntry]);
+
+        return paths;
+    }
+
     juce::StringArray withoutCatalogued (const juce::StringArray& found, const TextRows& catalogueRows)
+    {
+        return withoutCatalogued (found, cataloguedPathsOf (catalogueRows));
+    }
+
+    juce::StringArray withoutCatalogued (const juce::StringArray& found, const juce::StringArray& cataloguedPaths)
     {
         std::unordered_set<std::string> catalogued;
         std::unordered_map<std::string, std::vector<std::string>> cataloguedByName;
 
-        for (auto* row : catalogueRows)
+        for (auto& text : cataloguedPaths)
         {
-            auto path = (*row)[fullPathEntry].toStdString();
+            auto path = text.toStdString();
 
             if (! path.empty() && catalogued.insert (path).second)
                 cataloguedByName[lastElementOf (path)].push_back (path);
@@ -139,26 +155,31 @@ namespace WalkResults
         return kept;
     }
 
-    void offerNewFiles (SablecordAudioProcessor* p, const juce::StringArray& paths, const Notice& notice)
+    void offerNewFiles (SablecordAudioProcessor* p, const juce::StringArray& paths, const Notice& notice,
+                        bool windowStillOpen)
     {
         p->newFiles.clear();
 
-        for (auto& path : paths)
-            p->newFiles.add (new juce::StringArray (path));
-
-        auto tell = [p, notice]
+        auto tell = [p, notice, windowStillOpen]
         {
-            if (! notice.isEmpty())
+            if (! notice.isEmpty() && windowStillOpen)
                 p->showMessage (notice.title, notice.message, "Ok");
         };
 
-        if (p->newFiles.isEmpty())
+        const bool dialog = p->newFilesDialog == "1";
+
+        if (paths.isEmpty() || (dialog && ! windowStillOpen))
         {
             tell();
             return;
         }
 
-        if (p->newFilesDialog == "1")
+        p->newFiles.ensureStorageAllocated (paths.size());
+
+        for (auto& path : paths)
+            p->newFiles.add (new juce::StringArray (path));
+
+        if (dialog)
         {
             p->openNewFilesDialog ("Adding new files");
             tell();
@@ -167,6 +188,7 @@ namespace WalkResults
 
         auto job = std::make_unique<AddFilesThread> (p);
         job->notice = { notice.title, notice.message };
+        job->reports = windowStillOpen;
 
         // The job reads newFiles until it has ended; its report comes from the job itself.
         myThreadWithProgressBar::start (std::move (job), [p] (AddFilesThread&, bool) { p->newFiles.clear(); });

@@ -25,9 +25,16 @@ namespace WalkResults
     // it is stays: the add job reports it as already there.
     juce::StringArray withoutCatalogued (const juce::StringArray& found, const TextRows& catalogueRows);
 
+    // The same against the catalogued full paths alone: a copy of them can go to a job thread.
+    juce::StringArray withoutCatalogued (const juce::StringArray& found, const juce::StringArray& cataloguedPaths);
+    juce::StringArray cataloguedPathsOf (const TextRows& catalogueRows);
+
     // The catalogue's new files become these paths, offered in the new-files dialog when the
     // user wants it, else added at once; the notice comes with them (after the add, or over
     // the dialog), or alone when there is nothing to offer. Message thread. Returns at once:
     // the add runs as a job that the processor owns, and empties newFiles once it has ended.
-    void offerNewFiles (SablecordAudioProcessor* processor, const juce::StringArray& paths, const Notice& notice);
+    // When the window the walk began in has closed meanwhile, nothing is offered or told (a
+    // later window never heard of it); an add without the dialog still runs, quietly.
+    void offerNewFiles (SablecordAudioProcessor* processor, const juce::StringArray& paths, const Notice& notice,
+                        bool windowStillOpen = true);
 }

@@ -128,6 +128,20 @@ juce::Component* NewFilesTableClass::refreshComponentForCell (int, int, bool, ju
     return nullptr;
 }
 
+template <typename Function>
+void NewFilesTableClass::forEachSelectedRecord (Function&& function)
+{
+    auto& records = processor->newFiles;
+
+    for (int r = 0; r < selectedRows.getNumRanges(); ++r)
+    {
+        const auto range = selectedRows.getRange (r).getIntersectionWith ({ 0, records.size() });
+
+        for (int i = range.getStart(); i < range.getEnd(); ++i)
+            function (*records.getUnchecked (i));
+    }
+}
+
 void NewFilesTableClass::selectedRowsChanged (int)
 {
     // A comment typed for the files selected so far is theirs.
@@ -136,9 +150,10 @@ void NewFilesTableClass::selectedRowsChanged (int)
 
     selectedPaths.clear();
 
-    for (int i = 0; i < processor->newFiles.size(); ++i)
-        if (fileList.isRowSelected (i))
-            selectedPaths.add ((*processor->newFiles.getUnchecked (i))[0]);
+    // Range by range: asking the list row by row costs its number of ranges for each row.
+    selectedRows = fileList.getSelectedRows();
+    selectedPaths.ensureStorageAllocated (juce::jmin (processor->newFiles.size(), selectedRows.size()));
+    forEachSelectedRecord ([this] (juce::StringArray& record) { selectedPaths.add (record[0]); });
 
     processor->buildNewFilePropertyRows (selectedPaths.size(), selectedPaths);
     rebuildAttributePanel();
@@ -172,20 +187,18 @@ void NewFilesTableClass::writePreset (const juce::String& column, const juce::St
         return;
 
     const auto columns = presetColumns();
+    const auto entry = column + value;
 
-    for (auto* record : processor->newFiles)
+    forEachSelectedRecord ([&] (juce::StringArray& record)
     {
-        if (! selectedPaths.contains ((*record)[0]))
-            continue;
-
         // An entry belongs to the longest column name it begins with, as the add job reads
         // it: att_Drums entries are never taken for att_Drum ones.
-        for (int i = record->size(); --i >= 1;)
-            if (CatalogueInserter::presetColumnOf ((*record)[i], columns) == column)
-                record->remove (i);
+        for (int i = record.size(); --i >= 1;)
+            if (CatalogueInserter::presetColumnOf (record[i], columns) == column)
+                record.remove (i);
 
-        record->add (column + value);
-    }
+        record.add (entry);
+    });
 }
 
 //==============================================================================

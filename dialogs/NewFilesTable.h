@@ -58,6 +58,7 @@ public:
     juce::StretchableLayoutManager layout;
     juce::StretchableLayoutResizerBar layoutBar;
     juce::StringArray selectedPaths;
+    juce::SparseSet<int> selectedRows;   // the same files, by their place in newFiles
     juce::Component panelHolder;
     std::unique_ptr<newTagTableComponent> attributePanel;
     bool adding = false; // the add job is reading the waiting records
@@ -66,6 +67,9 @@ private:
     // The columns a preset entry can belong to: "comments" and the user attributes, the same
     // the property rows read them from.
     juce::StringArray presetColumns() const;
+    // Each waiting file of the selection, in list order.
+    template <typename Function>
+    void forEachSelectedRecord (Function&& function);
     void closeDialog();
     void reloadFileList();
     void rebuildAttributePanel();

@@ -90,7 +90,9 @@ public:
         platform::WalkProblems problems;
     };
 
-    static DroppedFiles collectDroppedFiles (const juce::StringArray& paths, const juce::String& audioWildcard);
+    // Any thread; shouldStop is asked between entries (stopped, the files found until then).
+    static DroppedFiles collectDroppedFiles (const juce::StringArray& paths, const juce::String& audioWildcard,
+                                             const platform::FolderCollector::ShouldStop& shouldStop = {});
     // A path's extension as the notice names it: from its last "." after the last "/", dot included.
     static juce::String extensionOfPath (const juce::String& path);
     static juce::String refusalMessage (const juce::String& extension);

@@ -1,5 +1,6 @@
 #include "mainwindow/MainPanel.h"
 #include "core/PluginProcessor.h"
+#include "core/ThreadWithProgressBar.h"
 #include "core/Veil.h"
 #include "core/WalkResults.h"
 #include "platform/FolderCollector.h"
@@ -8,6 +9,50 @@
 namespace
 {
     constexpr int fullPathEntry = 2;
+
+    // A drop's walk for files, and the catalogued ones left out, on a job under the busy
+    // overlay: a dropped sample drive takes seconds, which must not pass inside a host's call.
+    // Everything it reads is copied in when it is made.
+    class DropWalkThread : public myThreadWithProgressBar
+    {
+    public:
+        DropWalkThread (SablecordAudioProcessor* p, const juce::StringArray& droppedPaths, const juce::String& wildcard)
+            : myThreadWithProgressBar ("Looking for files, please wait...", p), paths (droppedPaths),
+              audioWildcard (wildcard), catalogued (WalkResults::cataloguedPathsOf (p->allRows))
+        {
+        }
+
+        ~DropWalkThread() override
+        {
+            // The processor is going: the walk ends at its next entry.
+            stopAndWait();
+        }
+
+        void run() override
+        {
+            progress = -1.0;
+            dropped = TableDemoComponent::collectDroppedFiles (paths, audioWildcard, [this] { return threadShouldExit(); });
+
+            if (dropped.refused || threadShouldExit())
+                return;
+
+            juce::StringArray found;
+            found.ensureStorageAllocated (dropped.files.size());
+
+            for (auto& file : dropped.files)
+                found.add (file.getFullPathName());
+
+            kept = WalkResults::withoutCatalogued (found, catalogued);
+        }
+
+        TableDemoComponent::DroppedFiles dropped;
+        juce::StringArray kept;
+
+    private:
+        const juce::StringArray paths;
+        const juce::String audioWildcard;
+        const juce::StringArray catalogued;
+    };
 }
 
 //==============================================================================
@@ -23,13 +68,17 @@ juce::String TableDemoComponent::refusalMessage (const juce::String& extension)
 }
 
 TableDemoComponent::DroppedFiles TableDemoComponent::collectDroppedFiles (const juce::StringArray& paths,
-                                                                          const juce::String& audioWildcard)
+                                                                          const juce::String& audioWildcard,
+                                                                          const platform::FolderCollector::ShouldStop& shouldStop)
 {
     DroppedFiles result;
     juce::Array<juce::File> walked;
 
     for (auto& path : paths)
     {
+        if (shouldStop && shouldStop())
+            return result;
+
         if (! juce::File::isAbsolutePath (path))
             continue;
 
@@ -49,7 +98,7 @@ TableDemoComponent::DroppedFiles TableDemoComponent::collectDroppedFiles (const 
     }
 
     // One walk for the whole drop: a file dropped with the folder that holds it comes once.
-    result.files = platform::FolderCollector::forWildcard (audioWildcard).collect (walked, {}, &result.problems);
+    result.files = platform::FolderCollector::forWildcard (audioWildcard).collect (walked, shouldStop, &result.problems);
     return result;
 }
 
@@ -68,26 +117,28 @@ void TableDemoComponent::filesDropped (const juce::StringArray& paths, int x, in
         return;
     }
 
-    auto& proc = *processor;
+    auto* p = processor;
 
     // Our own rows dragged out never come back as a file drop, so no drop is ignored here.
-    proc.acceptFileDrop = true;
+    p->acceptFileDrop = true;
 
-    const auto dropped = collectDroppedFiles (paths, proc.audioWildcard);
+    // The walk runs on its job; the files are offered (or the drop refused) once it has ended.
+    auto job = std::make_unique<DropWalkThread> (p, paths, p->audioWildcard);
 
-    if (dropped.refused)
+    myThreadWithProgressBar::start (std::move (job), [p] (DropWalkThread& walk, bool editorStillOpen)
     {
-        proc.showMessage ("Files not added", refusalMessage (dropped.extension), "Ok");
-        return;
-    }
+        // What would show belongs to the editor of the drop: with it gone (closed during the
+        // walk) nothing is told, and only an add without the dialog still runs.
+        if (walk.dropped.refused)
+        {
+            if (editorStillOpen)
+                p->showMessage ("Files not added", refusalMessage (walk.dropped.extension), "Ok");
 
-    juce::StringArray found;
+            return;
+        }
 
-    for (auto& file : dropped.files)
-        found.add (file.getFullPathName());
-
-    WalkResults::offerNewFiles (&proc, WalkResults::withoutCatalogued (found, proc.allRows),
-                                WalkResults::noticeFor (dropped.problems));
+        WalkResults::offerNewFiles (p, walk.kept, WalkResults::noticeFor (walk.dropped.problems), editorStillOpen);
+    });
 }
 
 void TableDemoComponent::itemDropped (const SourceDetails& details)

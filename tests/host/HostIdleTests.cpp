@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using testhost::VstHost;
 
@@ -209,8 +212,28 @@ namespace
             return true;
         }
 
+        // Watches the idle calls that begin while counts() says so, wherever they are made
+        // (the drag source's waits and the clicks included).
+        struct IdleWatch
+        {
+            std::function<bool()> counts;
+            std::chrono::milliseconds longest { 0 };
+            int calls = 0;
+            std::string slowCalls;
+
+            void note (std::chrono::milliseconds took, std::chrono::milliseconds bound)
+            {
+                longest = std::max (longest, took);
+                ++calls;
+
+                if (took >= bound)
+                    slowCalls += " call " + std::to_string (calls) + " (" + std::to_string (took.count()) + " ms)";
+            }
+        };
+
         bool idleOnce()
         {
+            const bool watched = watch != nullptr && watch->counts();
             const auto start = std::chrono::steady_clock::now();
 
             if (! call (effEditIdle))
@@ -218,6 +241,9 @@ namespace
 
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
             longest = std::max (longest, took);
+
+            if (watched)
+                watch->note (took, watchBound);
             std::this_thread::sleep_for (30ms);
             return true;
         }
@@ -315,6 +341,9 @@ namespace
         }
 
         static constexpr auto heldLimit = 20s;
+
+        IdleWatch* watch = nullptr;
+        std::chrono::milliseconds watchBound = quickCall;   // a watched call this long is named
 
         testhost::HostSettings settings;
         fs::path catalogue;
@@ -417,23 +446,54 @@ TEST (HostIdle, ClosingTheEditorWhileAMenuOrAQuestionIsUpChoosesNothing)
 namespace
 {
     constexpr int dropX = 500, dropY = 300;   // the table's empty part
-    constexpr int manyFiles = 12000;
 
-    // A folder of small sound files, dropped on the table from a file manager; the catalogue
-    // takes them without the new-files dialog.
+    // The new-files dialog (600 x 500 in the middle of the editor) and its Add button.
+    constexpr int newFilesDialogWidth = 600, newFilesDialogHeight = 500;
+    constexpr int addButtonX = 425, addButtonY = 570, cancelButtonX = 675;
+
+    // A folder of small sound files, made once for the build tree and shared by the tests that
+    // drop many files (each into a catalogue of its own): writing tens of thousands of files
+    // for every test would take longer than the tests.
+    // Empty ones serve where nothing reads them (a drop that is cancelled): they take no room.
+    fs::path sharedSoundFolder (int count, bool empty = false)
+    {
+        const auto folder = fs::path (LARK_TEST_BINARY_DIR) / "fixtures" / ((empty ? "empty-sounds-" : "sounds-") + std::to_string (count));
+
+        if (fs::is_directory (folder))
+            return folder;
+
+        // Made beside it and moved into place whole, so a run stopped half-way leaves no short folder.
+        const fs::path partial = folder.string() + ".partial-" + std::to_string (::getpid());
+        fs::create_directories (partial);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = partial / ("s" + std::to_string (i) + ".wav");
+
+            if (empty)
+                std::ofstream { file };
+            else
+                testhost::writeWav (file, 64);
+        }
+
+        std::error_code error;
+        fs::rename (partial, folder, error);
+
+        if (error)
+            fs::remove_all (partial, error);
+
+        return folder;
+    }
+
+    // The folder dropped on the table from a file manager.
     struct ManyFilesDrop
     {
-        explicit ManyFilesDrop (CarlaHost& h) : host (h), folder (h.settings.home / "drop")
-        {
-            fs::create_directories (folder);
-
-            for (int i = 0; i < manyFiles; ++i)
-                testhost::writeWav (folder / ("s" + std::to_string (i) + ".wav"), 64);
-        }
+        ManyFilesDrop (CarlaHost& h, int files, bool empty = false)
+            : host (h), count (files), folder (sharedSoundFolder (files, empty)) {}
 
         bool drop()
         {
-            testhost::XdndSource source (host.display, [this] { idleCall(); });
+            testhost::XdndSource source (host.display, [this] { host.idleOnce(); });
             const auto [x, y] = host.onScreen (dropX, dropY);
             host.pointerAt (x, y);
 
@@ -444,61 +504,167 @@ namespace
             return result.status.accepted && result.finished.answered;
         }
 
+        // Idles until the new-files dialog shows (false when it did not within the time).
+        bool waitForDialog (std::chrono::seconds time)
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+            {
+                if (testhost::findQuestionBox (host.display, host.topLevel, editorWidth, editorHeight, newFilesDialogWidth,
+                                               newFilesDialogHeight - 20))
+                    return true;
+
+                if (! host.idle (100ms))
+                    return false;
+            }
+
+            return false;
+        }
+
+        // Idles until the catalogue holds every file (false when it did not within the time).
+        bool waitForRows (std::chrono::seconds time)
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+            {
+                if (countRows (host.catalogue) >= count)
+                    return true;
+
+                if (! host.idleOnce())
+                    return false;
+            }
+
+            return countRows (host.catalogue) >= count;
+        }
+
         CarlaHost& host;
+        const int count;
         fs::path folder;
-        std::function<bool()> idleCall = [this] { return host.idleOnce(); };
     };
+
+    // Sanitizers make every call several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto heldAtMost = 1500ms;
+#else
+    constexpr auto heldAtMost = 250ms;
+#endif
 }
 
-// The job runs beside the host: every idle call while it adds the files is quick. The drop before
-// it (which walks the dropped folder in the call that takes the drop) and the job's end (which
-// fills the table with the new rows) are its two ends, aside.
+// The walk of the dropped folder and the job that adds its files run beside the host: every idle
+// call from the drop until the last file is in the catalogue is quick, with the new-files dialog
+// (shown, then Add clicked) and without it (added at once). The table's refill after the job is aside.
 TEST (HostIdle, AddingTwelveThousandFilesLeavesEveryIdleCallQuick)
 {
-    CarlaHost host (0, false);
+    constexpr int manyFiles = 12000;
+
+    for (const bool dialog : { false, true })
+    {
+        SCOPED_TRACE (dialog ? "with the new-files dialog" : "without the new-files dialog");
+        CarlaHost host (0, dialog);
+
+        if (! host.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        ManyFilesDrop files (host, manyFiles);
+        ASSERT_TRUE (host.openEditor());
+
+        CarlaHost::IdleWatch watch { [&] { return countRows (host.catalogue) < manyFiles; } };
+        host.watch = &watch;
+
+        ASSERT_TRUE (files.drop()) << "the drop was not taken";
+        EXPECT_LT (countRows (host.catalogue), manyFiles) << "the files were all added inside the host's call that took the drop";
+
+        if (dialog)
+        {
+            ASSERT_TRUE (files.waitForDialog (30s)) << "the new-files dialog did not show";
+            EXPECT_EQ (countRows (host.catalogue), 0) << "files were added before Add";
+            host.click (addButtonX, addButtonY);
+        }
+
+        ASSERT_TRUE (files.waitForRows (90s)) << "the files were not all added, or a call held the host";
+        host.watch = nullptr;
+
+        EXPECT_EQ (countRows (host.catalogue), manyFiles);
+        EXPECT_GT (watch.calls, 5) << "the add ran inside too few of the host's calls";
+        EXPECT_LT (watch.longest.count(), quickCall.count()) << "an idle call waited from the drop until the files were in:"
+                                                             << watch.slowCalls;
+        ASSERT_TRUE (host.idle (2s));
+        EXPECT_TRUE (host.screenshot (dialog ? "host-idle-added-through-the-dialog.png" : "host-idle-added.png"));
+    }
+}
+
+// A sample library dropped as it is, with the new-files dialog on: no idle call is held from the
+// drop until the dialog shows, nor from Add until every file is in the catalogue (the table's
+// refill after the job aside).
+TEST (HostIdle, ThirtyThousandFilesDroppedAndAddedThroughTheDialogNeverHoldTheHost)
+{
+    constexpr int manyFiles = 30000;
+    CarlaHost host (0, true);
 
     if (! host.usable())
         GTEST_SKIP() << "needs a display with the test extension";
 
-    ManyFilesDrop files (host);
+    ManyFilesDrop files (host, manyFiles);
     ASSERT_TRUE (host.openEditor());
+    host.watchBound = heldAtMost;
 
-    std::chrono::milliseconds longestBefore { 0 };
-    int calls = 0;
-    std::string slowCalls;
-    bool dropped = false;
-
-    files.idleCall = [&]
-    {
-        const auto rows = countRows (host.catalogue);
-        host.longest = {};
-        const bool returned = host.idleOnce();
-
-        if (dropped && rows < manyFiles)
-        {
-            longestBefore = std::max (longestBefore, host.longest);
-            ++calls;
-
-            if (host.longest >= quickCall)
-                slowCalls += " call " + std::to_string (calls) + " (" + std::to_string (host.longest.count()) + " ms, "
-                           + std::to_string (rows) + " rows before it)";
-        }
-
-        return returned;
-    };
+    bool counting = true;
+    CarlaHost::IdleWatch untilShown { [&] { return counting; } };
+    host.watch = &untilShown;
 
     ASSERT_TRUE (files.drop()) << "the drop was not taken";
-    dropped = true;
-    EXPECT_LT (countRows (host.catalogue), manyFiles) << "the files were all added inside the host's call that took the drop";
+    ASSERT_TRUE (files.waitForDialog (60s)) << "the new-files dialog did not show";
+    counting = false;
+    EXPECT_TRUE (host.screenshot ("host-idle-thirty-thousand-dialog.png"));
 
-    for (int i = 0; i < 3000 && countRows (host.catalogue) < manyFiles; ++i)
-        ASSERT_TRUE (files.idleCall()) << "effEditIdle did not return while the files were added";
+    EXPECT_GT (untilShown.calls, 3);
+    EXPECT_LT (untilShown.longest.count(), heldAtMost.count()) << "an idle call was held from the drop until the dialog showed:"
+                                                               << untilShown.slowCalls;
+
+    CarlaHost::IdleWatch untilAdded { [&] { return countRows (host.catalogue) < manyFiles; } };
+    host.watch = &untilAdded;
+    host.click (addButtonX, addButtonY);
+    ASSERT_TRUE (files.waitForRows (180s)) << "the files were not all added, or a call held the host";
+    host.watch = nullptr;
 
     EXPECT_EQ (countRows (host.catalogue), manyFiles);
-    EXPECT_GT (calls, 5) << "the add ran inside too few of the host's calls";
-    EXPECT_LT (longestBefore.count(), quickCall.count()) << "an idle call waited while the files were added:" << slowCalls;
+    EXPECT_LT (untilAdded.longest.count(), heldAtMost.count()) << "an idle call was held from Add until every file was in:"
+                                                               << untilAdded.slowCalls;
+
+    // The job's end and the table's refill with every row, aside: told, not bounded.
+    host.longest = {};
     ASSERT_TRUE (host.idle (2s));
-    EXPECT_TRUE (host.screenshot ("host-idle-added.png"));
+    std::printf ("longest idle call: %lld ms until the dialog showed, %lld ms from Add until the last row, "
+                 "%lld ms for the job's end and the table's refill\n",
+                 (long long) untilShown.longest.count(), (long long) untilAdded.longest.count(), (long long) host.longest.count());
+}
+
+// A whole sample drive dropped: from the drop until the dialog lists its 100,000 files no idle
+// call is held, and Cancel adds nothing.
+TEST (HostIdle, AHundredThousandFilesDroppedReachTheDialogWithoutHoldingTheHost)
+{
+    constexpr int manyFiles = 100000;
+    CarlaHost host (0, true);
+
+    if (! host.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ManyFilesDrop files (host, manyFiles, true);
+    ASSERT_TRUE (host.openEditor());
+    host.watchBound = heldAtMost;
+
+    CarlaHost::IdleWatch untilShown { [] { return true; } };
+    host.watch = &untilShown;
+    ASSERT_TRUE (files.drop()) << "the drop was not taken";
+    ASSERT_TRUE (files.waitForDialog (60s)) << "the new-files dialog did not show";
+    host.watch = nullptr;
+
+    EXPECT_LT (untilShown.longest.count(), heldAtMost.count()) << "an idle call was held from the drop until the dialog showed:"
+                                                               << untilShown.slowCalls;
+    std::printf ("longest idle call: %lld ms until the dialog showed\n", (long long) untilShown.longest.count());
+
+    host.click (cancelButtonX, addButtonY);
+    ASSERT_TRUE (host.idle (500ms));
+    EXPECT_FALSE (files.waitForDialog (1s)) << "the dialog stayed after Cancel";
+    EXPECT_EQ (countRows (host.catalogue), 0);
 }
 
 // The host closes the plug-in while the job adds the files: the close comes back once the job
@@ -510,10 +676,14 @@ TEST (HostIdle, ThePluginClosedWhileFilesAreAddedStopsTheJobCleanly)
     if (! host.usable())
         GTEST_SKIP() << "needs a display with the test extension";
 
-    ManyFilesDrop files (host);
+    constexpr int manyFiles = 12000;
+    ManyFilesDrop files (host, manyFiles);
     ASSERT_TRUE (host.openEditor());
     ASSERT_TRUE (files.drop()) << "the drop was not taken";
-    ASSERT_TRUE (host.idle (100ms));
+
+    // Past the walk: the job is writing rows.
+    for (int i = 0; i < 1000 && countRows (host.catalogue) <= 0; ++i)
+        ASSERT_TRUE (host.idleOnce());
 
     ASSERT_TRUE (host.closeEditor()) << "effEditClose did not return";
     ASSERT_TRUE (host.closePlugin()) << "effClose did not return";

@@ -26,10 +26,13 @@ namespace testhost
     inline int questionButtonWidth (const std::string& text) { return std::max (100, 5 * (int) text.size() + 10); }
 
     // The box's grey left edge, one column of it, in a window that shows an editor of this size.
-    inline std::optional<QuestionBox> findQuestionBox (Display* display, Window window, int width, int height)
+    // Other boxes framed the same way (the new-files dialog, 600 x 500) are found by their width
+    // and the least height of their edge.
+    inline std::optional<QuestionBox> findQuestionBox (Display* display, Window window, int width, int height,
+                                                       int boxWidth = questionBoxWidth, int leastHeight = 120)
     {
         const auto shown = readWindow (display, window);
-        const int x = width / 2 - questionBoxWidth / 2;
+        const int x = width / 2 - boxWidth / 2;
 
         if (shown.width < width || shown.height < height || x < 0)
             return std::nullopt;
@@ -60,7 +63,7 @@ namespace testhost
         }
 
         // The box holds a title and the buttons at the least.
-        if (bestLength < 120)
+        if (bestLength < leastHeight)
             return std::nullopt;
 
         return QuestionBox { x, bestTop, bestTop + bestLength - 1 };

@@ -226,7 +226,11 @@ TEST_F (TableDropWindowTest, ADropReturnsWhileItsFilesAreAddedAndTheAddEndsWitho
 
         editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
         EXPECT_EQ (processor->runningJobs.size(), 1u);
+
+        // The walk's job hands the files to the add job, which reads them until it has ended.
+        pumpUntil ([this] { return processor->newFiles.size() == 3; });
         EXPECT_EQ (processor->newFiles.size(), 3);
+        EXPECT_EQ (processor->runningJobs.size(), 1u);
 
         switch (then)
         {
@@ -264,7 +268,7 @@ TEST_F (TableDropWindowTest, TheAddsReportShowsOnlyInTheWindowOfItsDrop)
 
     for (const bool closedMeanwhile : { false, true })
     {
-        SCOPED_TRACE (closedMeanwhile ? "the window closed during the add" : "the window stayed open");
+        SCOPED_TRACE (closedMeanwhile ? "the window closed during the walk and the add" : "the window stayed open");
         editor.reset (dynamic_cast<SablecordProcessorEditor*> (processor->createEditorIfNeeded()));
         showOnDesktop (*editor);
         processor->messageBox.reset();
@@ -278,7 +282,7 @@ TEST_F (TableDropWindowTest, TheAddsReportShowsOnlyInTheWindowOfItsDrop)
         editor->mainPanel->filesDropped ({ dropped.getFullPathName() }, 10, 10);
         ASSERT_EQ (processor->runningJobs.size(), 1u);
 
-        // Closed and opened again at once, while the add still runs.
+        // Closed and opened again at once, while the walk (and the add after it) still runs.
         if (closedMeanwhile)
         {
             editor.reset();
@@ -292,6 +296,8 @@ TEST_F (TableDropWindowTest, TheAddsReportShowsOnlyInTheWindowOfItsDrop)
         auto* box = processor->messageBox.get();
         const bool reportShown = box != nullptr && box->isVisible() && box->titleText.contains ("not valid UTF-8");
         EXPECT_EQ (reportShown, ! closedMeanwhile);
+        // Without the dialog the files are added all the same, the window closed during the walk or not.
+        EXPECT_EQ (catalogueRows(), closedMeanwhile ? 2 : 1);
         editor.reset();
     }
 }
