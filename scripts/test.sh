@@ -5,6 +5,9 @@
 # UndefinedBehaviorSanitizer, and the tests of the audio thread, jobs and host calls built with
 # ThreadSanitizer. Prints how long each part took.
 #
+# The tests mostly wait (for X servers, windows, jobs), so the next sanitizer build runs beside
+# them at the lowest priority, and the test programs whole run side by side.
+#
 #   bash scripts/test.sh                      everything (what CI runs)
 #   LARK_SANITIZERS=0 bash scripts/test.sh    only the release build and its tests
 set -euo pipefail
@@ -60,6 +63,7 @@ print_timings() {
 }
 on_exit() {
     local status=$?
+    if [ -n "${build_pid:-}" ]; then kill -- -"$build_pid" 2>/dev/null || true; fi
     if [ $status -ne 0 ]; then
         step_done
         timings[-1]+="  FAILED"
@@ -69,17 +73,54 @@ on_exit() {
 }
 trap on_exit EXIT
 
-# Each test program in one process; the headless one without any display, as under CTest.
+# Each test program in one process, all of them side by side, each window program on an X server
+# of its own; the headless one without any display, as under CTest. Each one's output is printed
+# whole once it has ended.
 run_whole() {
-    local program
+    local program name failed=0 logs
+    local -A pids=()
+    logs=$(mktemp -d)
     for program in "$1"/tests/lark_*_tests; do
-        printf -- '-- %s (whole)\n' "$(basename "$program")"
-        if [ "$(basename "$program")" = lark_headless_tests ]; then
-            env -u DISPLAY "$program" --gtest_brief=1
+        name=$(basename "$program")
+        if [ "$name" = lark_headless_tests ]; then
+            env -u DISPLAY "$program" --gtest_brief=1 >"$logs/$name" 2>&1 &
         else
-            "${xvfb[@]}" "$program" --gtest_brief=1
+            tests/support/own-display.sh "$program" --gtest_brief=1 >"$logs/$name" 2>&1 &
         fi
+        pids[$name]=$!
     done
+    for name in "${!pids[@]}"; do
+        if wait "${pids[$name]}"; then
+            printf -- '-- %s (whole): passed\n' "$name"
+        else
+            printf -- '-- %s (whole): FAILED\n' "$name"
+            failed=1
+        fi
+        cat "$logs/$name"
+    done
+    rm -rf "$logs"
+    return $failed
+}
+
+# A sanitizer build in the background at the lowest priority, beside tests that mostly wait;
+# build_wait prints its output and fails where it failed.
+build_pid=
+build_log=
+build_start() {
+    local folder=$1 sanitize=$2
+    build_log=$(mktemp)
+    # A session of its own, so that a failed run stops the whole build with it.
+    setsid bash -c 'cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE="$2" &&
+                    nice -n 19 cmake --build "$1" -j"$3" --target lark_tests' _ "$folder" "$sanitize" "$jobs" >"$build_log" 2>&1 &
+    build_pid=$!
+}
+build_wait() {
+    local status=0
+    wait "$build_pid" || status=$?
+    build_pid=
+    tail -n 20 "$build_log"
+    rm -f "$build_log"
+    return $status
 }
 
 step "install packages"
@@ -93,6 +134,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DLARK_BUILD_TESTS=ON -DLARK_SANI
 cmake --build build -j"$jobs"
 step_done
 
+sanitizers=${LARK_SANITIZERS:-1}
+[ "$sanitizers" = 0 ] || build_start build-asan address,undefined
+
 step "release tests (ctest)"
 (cd build && "${xvfb[@]}" ctest --output-on-failure -j"$jobs" --timeout 600)
 step_done
@@ -101,17 +145,18 @@ step "release tests (each program whole)"
 run_whole build
 step_done
 
-if [ "${LARK_SANITIZERS:-1}" = 0 ]; then
+if [ "$sanitizers" = 0 ]; then
     print_timings
     exit 0
 fi
 
 supp="$root/tests/sanitizers"
 
-step "asan+ubsan build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE=address,undefined
-cmake --build build-asan -j"$jobs" --target lark_tests
+step "asan+ubsan build (rest)"
+build_wait
 step_done
+
+build_start build-tsan thread
 
 step "asan+ubsan tests (ctest)"
 (
@@ -123,9 +168,8 @@ step "asan+ubsan tests (ctest)"
 )
 step_done
 
-step "tsan build"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARK_BUILD_TESTS=ON -DLARK_SANITIZE=thread
-cmake --build build-tsan -j"$jobs" --target lark_tests
+step "tsan build (rest)"
+build_wait
 step_done
 
 step "tsan tests (ctest, threaded tests)"
