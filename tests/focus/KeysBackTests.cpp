@@ -187,7 +187,6 @@ TEST_F (KeysBack, ANoticeTakesTheKeysUntilItsOk)
     // Were Delete to reach the table, its question would be confirmed.
     answers->answers = { 1 };
     panel().filesDropped ({ text.getFullPathName() }, 10, 10);
-    pump (50);
 
     auto noticeUp = [this]
     {
@@ -195,6 +194,8 @@ TEST_F (KeysBack, ANoticeTakesTheKeysUntilItsOk)
         return box != nullptr && box->isVisible() && box->titleText == "Files not added";
     };
 
+    // The drop's walk runs as a job; the notice comes once it has ended.
+    pumpUntil (noticeUp);
     ASSERT_TRUE (noticeUp());
     press (juce::KeyPress (juce::KeyPress::deleteKey));
     answers->settle();
