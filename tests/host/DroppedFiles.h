@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 namespace testhost
 {
@@ -25,6 +28,41 @@ namespace testhost
 
         for (int i = 0; i < frames; ++i)
             u16 ((uint16_t) (int16_t) (8000.0 * std::sin (0.05 * i)));
+    }
+
+    // A folder of small sound files, made once in the build tree and shared by the tests that
+    // drop or scan many files (each into a catalogue of its own): writing tens of thousands of
+    // files for every test would take longer than the tests. Empty ones serve where nothing
+    // reads them (a drop that is cancelled, a scan that finds nothing new): they take no room.
+    inline std::filesystem::path sharedSoundFolder (const std::filesystem::path& buildFolder, int count, bool empty = false)
+    {
+        namespace fs = std::filesystem;
+        const auto folder = buildFolder / "fixtures" / ((empty ? "empty-sounds-" : "sounds-") + std::to_string (count));
+
+        if (fs::is_directory (folder))
+            return folder;
+
+        // Made beside it and moved into place whole, so a run stopped half-way leaves no short folder.
+        const fs::path partial = folder.string() + ".partial-" + std::to_string (::getpid());
+        fs::create_directories (partial);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto file = partial / ("s" + std::to_string (i) + ".wav");
+
+            if (empty)
+                std::ofstream { file };
+            else
+                writeWav (file, 64);
+        }
+
+        std::error_code error;
+        fs::rename (partial, folder, error);
+
+        if (error)
+            fs::remove_all (partial, error);
+
+        return folder;
     }
 
     inline std::vector<std::string> cataloguedPaths (const std::filesystem::path& catalogue)

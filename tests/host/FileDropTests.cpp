@@ -12,18 +12,22 @@
 #include "host/XdndSource.h"
 #include "host/DroppedFiles.h"
 #include "host/EventLoopHost.h"
+#include "host/QuestionBox.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <thread>
 
@@ -256,6 +260,8 @@ namespace
         {
             bool onEventLoop = false;      // the editor's calls come from an event-loop thread, as Ardour makes them
             bool newFilesDialog = true;    // a drop opens the new-files dialog first
+            // Settings and rows made before the plug-in loads.
+            std::function<void (testhost::HostSettings&, const fs::path& catalogue)> prepare;
         };
 
         EditorInHost() : EditorInHost (Options {}) {}
@@ -273,6 +279,9 @@ namespace
 
             if (! options.newFilesDialog)
                 settings.setValue ("newfilesdialog", "0");
+
+            if (options.prepare)
+                options.prepare (settings, catalogue);
 
             // Made once its catalogue exists (without one, the plug-in asks for one first).
             plugin = std::make_unique<VstHost>();
@@ -446,16 +455,58 @@ namespace
             idle (30ms);
         }
 
-        void clickEditor (const HostWindow& host, int x, int y)
+        void clickOnScreen (int rootX, int rootY, unsigned int button = 1, std::chrono::milliseconds settle = 200ms)
         {
-            const auto [rootX, rootY] = onScreen (host, x, y);
             movePointer (rootX, rootY);
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, button, True, CurrentTime);
             XFlush (display);
             idle (30ms);
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XTestFakeButtonEvent (display, button, False, CurrentTime);
             XFlush (display);
-            idle (200ms);
+            idle (settle);
+        }
+
+        void clickEditor (const HostWindow& host, int x, int y, unsigned int button = 1)
+        {
+            const auto [rootX, rootY] = onScreen (host, x, y);
+            clickOnScreen (rootX, rootY, button);
+        }
+
+        // A pop-up menu: a small top-level of the plug-in's beside the host's.
+        std::optional<XWindowAttributes> menuWindow()
+        {
+            for (auto& w : testhost::topLevelWindows (display))
+            {
+                XWindowAttributes a;
+
+                if (w.mapped && XGetWindowAttributes (display, w.window, &a) != 0 && a.override_redirect && a.width > 20 && a.height > 20
+                    && a.width < 400 && a.height < 400)
+                    return a;
+            }
+
+            return std::nullopt;
+        }
+
+        // A box framed in grey in the middle of the editor: a question (450 wide), the job's
+        // overlay (its frame found as a 370 wide box's) or the new-files dialog (600 x 500).
+        std::optional<testhost::QuestionBox> boxShown (const HostWindow& host, int width, int leastHeight)
+        {
+            return testhost::findQuestionBox (display, host.socket, editorWidth, editorHeight, width, leastHeight);
+        }
+
+        // Idles until the look finds something, for at most the time.
+        template <typename Look>
+        auto waitFor (Look look, std::chrono::milliseconds time = 3000ms) -> decltype (look())
+        {
+            for (auto end = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < end;)
+            {
+                if (auto found = look())
+                    return found;
+
+                idle (20ms);
+            }
+
+            return look();
         }
 
         ::Window proxyOf (::Window window)
@@ -933,5 +984,278 @@ TEST (HostFileDrop, ADropWhileTheNewFilesDialogIsOpenIsOfferedOnceThatHasEnded)
             editor.idle (50ms);
 
         EXPECT_EQ (cataloguedPaths (editor.catalogue), added);
+    }
+}
+
+namespace
+{
+    // The table's first row, and the lines of its menu ("Show in Explorer", a separator, "Remove
+    // from Database", "Delete"); the gear's settings menu and its "Scan Library Folder" line; the
+    // question's buttons.
+    constexpr int firstRowX = 300, firstRowY = 59;
+    constexpr int removeLineY = 44;
+    constexpr int settingsX = 905, settingsY = 17;
+    constexpr int scanLibraryLineY = 62;
+    const std::vector<std::string> confirmOrCancel { "Confirm", "Cancel" };
+
+    // The file manager the user drags from: a window of its own, where the button goes down and
+    // which has the pointer while the drag goes on, so the plug-in's windows hear nothing of the
+    // drag but its XDND messages, as with a real one.
+    struct FileManager
+    {
+        explicit FileManager (Display* d) : display (d)
+        {
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), 1400, 880, 150, 100, 0, 0, 0xe0e0e0);
+            XSelectInput (display, window, ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+            testhost::markManaged (display, window);
+            XMapWindow (display, window);
+            XSync (display, False);
+        }
+
+        ~FileManager()
+        {
+            XDestroyWindow (display, window);
+            XSync (display, False);
+        }
+
+        struct Drop
+        {
+            XdndSource::Answer status, finished;
+            bool upAtTheDrop = false;   // what the case puts up was still up as the drop was sent
+        };
+
+        // Drags the files from here to the point and drops them there; isUp is looked at once the
+        // target has answered the position, just before the drop.
+        Drop drag (EditorInHost& editor, int rootX, int rootY, const std::vector<std::string>& uris,
+                   const std::function<bool()>& isUp)
+        {
+            Drop result;
+            XTestFakeMotionEvent (display, DefaultScreen (display), 1475, 930, CurrentTime);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+            XSync (display, False);
+
+            auto source = editor.dragSource();
+
+            if (source->enter (rootX, rootY, uris))
+            {
+                result.status = source->moveTo (rootX, rootY);
+                result.upAtTheDrop = isUp();
+
+                if (result.status.accepted)
+                    result.finished = source->drop();
+                else
+                    source->leave();
+            }
+
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+            return result;
+        }
+
+        Display* display;
+        ::Window window;
+    };
+
+    void addRealRows (const fs::path& catalogue, const std::vector<fs::path>& files)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open (catalogue.c_str(), &db);
+
+        for (auto& file : files)
+        {
+            testhost::writeWav (file);
+            const auto sql = "INSERT INTO mainTable (file_name,full_path,type) VALUES ('" + file.stem().string() + "','"
+                           + file.string() + "','Audio WAV file')";
+            sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+
+        sqlite3_close (db);
+    }
+}
+
+// Files dropped from a file manager while something is up over the editor: a job's overlay (the
+// library scan's walk), a question ("Remove ... from Database?") or a pop-up menu (a row's). The
+// source hears the drop taken, and it is not lost: once what was up has ended (the scan's own
+// offer told, the question answered Cancel, the menu closed), the dropped files are offered and
+// added, and nothing else changes.
+TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
+{
+    // The library: a walk over many entries that takes a while, none of them new since the last
+    // scan, so the scan ends telling "No new files".
+    constexpr int libraryEntries = 250000;
+    const auto library = testhost::sharedSoundFolder (LARK_TEST_BINARY_DIR, libraryEntries, true);
+
+    struct Case
+    {
+        const char* name;
+        bool scansTheLibrary;
+        int droppedFiles;
+        // Puts it up as the user does; false when it did not show.
+        std::function<bool (EditorInHost&, HostWindow&)> putUp;
+        std::function<bool (EditorInHost&, HostWindow&)> isUp;
+        // Ends it as the user does (nothing where it ends by itself).
+        std::function<void (EditorInHost&, HostWindow&)> end;
+    };
+
+    // The job's overlay, told by the title it shows: nothing when none is up.
+    std::vector<unsigned char> scanTitle;
+    auto jobTitle = [] (EditorInHost& e, HostWindow& w)
+    {
+        std::vector<unsigned char> title;
+
+        if (! e.boxShown (w, 370, 140))
+            return title;
+
+        const auto shown = testhost::readWindow (e.display, w.socket);
+
+        for (int y = 290; y < 360; ++y)
+            for (int x = 370; x < 680; ++x)
+                for (int channel = 0; channel < 3; ++channel)
+                    title.push_back (shown.rgb[(size_t) ((y * shown.width + x) * 3 + channel)]);
+
+        return title;
+    };
+    auto questionUp = [] (EditorInHost& e, HostWindow& w) { return e.boxShown (w, testhost::questionBoxWidth, 120).has_value(); };
+    auto menuUp = [] (EditorInHost& e, HostWindow&) { return e.menuWindow().has_value(); };
+
+    auto openRowMenu = [] (EditorInHost& e, HostWindow& w)
+    {
+        e.clickEditor (w, firstRowX, firstRowY, 3);
+        return e.waitFor ([&] { return e.menuWindow(); });
+    };
+
+    const Case cases[] = {
+        { "the library scan's job", true, 3,
+          [&scanTitle, jobTitle] (EditorInHost& e, HostWindow& w)
+          {
+              e.clickEditor (w, settingsX, settingsY);
+              const auto menu = e.waitFor ([&] { return e.menuWindow(); });
+
+              if (! menu)
+                  return false;
+
+              // The drop follows at once, as a hand already on its way does.
+              e.clickOnScreen (menu->x + 60, menu->y + scanLibraryLineY, 1, 0ms);
+              scanTitle = e.waitFor ([&] { auto t = jobTitle (e, w); return t.empty() ? std::nullopt : std::optional (t); })
+                              .value_or (std::vector<unsigned char> {});
+              return ! scanTitle.empty();
+          },
+          // The scan's own overlay, not the notice that it found nothing new, which comes after.
+          [&scanTitle, jobTitle] (EditorInHost& e, HostWindow& w) { return jobTitle (e, w) == scanTitle; }, {} },
+        { "\"Remove ... from Database?\"", false, 1,
+          [openRowMenu, questionUp] (EditorInHost& e, HostWindow& w)
+          {
+              const auto menu = openRowMenu (e, w);
+
+              if (! menu)
+                  return false;
+
+              e.clickOnScreen (menu->x + 60, menu->y + removeLineY);
+              return e.waitFor ([&] { return questionUp (e, w) ? std::optional<bool> (true) : std::nullopt; }).has_value();
+          },
+          questionUp,
+          [] (EditorInHost& e, HostWindow& w)
+          {
+              if (const auto box = e.boxShown (w, testhost::questionBoxWidth, 120))
+              {
+                  const auto [x, y] = testhost::questionButtonCentre (*box, confirmOrCancel, 1);
+                  e.clickEditor (w, x, y);
+              }
+          } },
+        { "a row's menu", false, 3,
+          [openRowMenu] (EditorInHost& e, HostWindow& w) { return openRowMenu (e, w).has_value(); },
+          menuUp,
+          // Closed by a click beside it, if the drop has not closed it.
+          [] (EditorInHost& e, HostWindow& w)
+          {
+              if (e.menuWindow())
+                  e.clickEditor (w, tableX, tableY + 150);
+          } },
+    };
+
+    // A scan that ends by itself may end before the drop arrives, however big its library: that
+    // try is made again, so that the drop surely comes while it is up.
+    constexpr int tries = 3;
+
+    for (auto& c : cases)
+    for (int attempt = 1; attempt <= tries; ++attempt)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::string> kept;
+
+        EditorInHost::Options options;
+        options.prepare = [&] (testhost::HostSettings& settings, const fs::path& catalogue)
+        {
+            const auto file = settings.home / "row.wav";
+            addRealRows (catalogue, { file });
+            kept = { file.string() };
+
+            if (c.scansTheLibrary)
+            {
+                settings.setValue ("libraryfolder", library.string());
+                settings.setValue ("liblastsearch", "99999999999999");
+            }
+        };
+
+        EditorInHost editor (options);
+
+        if (! editor.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        std::vector<std::string> uris, expected = kept;
+
+        for (int i = 0; i < c.droppedFiles; ++i)
+        {
+            const auto file = editor.settings.home / ("dropped" + std::to_string (i) + ".wav");
+            writeWav (file);
+            uris.push_back ("file://" + file.string());
+            expected.push_back (file.string());
+        }
+
+        std::sort (expected.begin(), expected.end());
+
+        auto& window = editor.makeHostWindow (20, 20);
+        ASSERT_TRUE (editor.open (window));
+        editor.readFontNotice (window);
+        ASSERT_EQ (cataloguedPaths (editor.catalogue), kept);
+
+        FileManager fileManager (editor.display);
+        ASSERT_TRUE (c.putUp (editor, window)) << "it did not show";
+        const auto [x, y] = editor.onScreen (window, tableX, tableY);
+        const auto drop = fileManager.drag (editor, x, y, uris, [&] { return c.isUp (editor, window); });
+
+        if (! drop.upAtTheDrop && c.end == nullptr && attempt < tries)
+            continue;
+
+        EXPECT_TRUE (drop.status.answered);
+        EXPECT_TRUE (drop.status.accepted);
+        EXPECT_TRUE (drop.finished.answered);
+        ASSERT_TRUE (drop.upAtTheDrop) << "it had ended before the drop";
+
+        // Nothing is added behind what is up.
+        editor.idle (200ms);
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), kept) << "files were added while it was up";
+        editor.screenshot (window, (std::string ("host-file-drop-while-up-") + std::to_string (&c - cases) + ".ppm").c_str());
+
+        if (c.end)
+            c.end (editor, window);
+
+        // The dropped files are offered once it has ended: Add in the new-files dialog.
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < end && cataloguedPaths (editor.catalogue) != expected;)
+        {
+            if (editor.boxShown (window, 600, 480))
+            {
+                editor.idle (300ms);
+                editor.clickEditor (window, addButtonX, addButtonY);
+            }
+
+            editor.idle (50ms);
+        }
+
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), expected);
+        EXPECT_FALSE (editor.menuWindow().has_value()) << "the menu stayed";
+        break;
     }
 }

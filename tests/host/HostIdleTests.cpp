@@ -451,45 +451,11 @@ namespace
     constexpr int newFilesDialogWidth = 600, newFilesDialogHeight = 500;
     constexpr int addButtonX = 425, addButtonY = 570, cancelButtonX = 675;
 
-    // A folder of small sound files, made once for the build tree and shared by the tests that
-    // drop many files (each into a catalogue of its own): writing tens of thousands of files
-    // for every test would take longer than the tests.
-    // Empty ones serve where nothing reads them (a drop that is cancelled): they take no room.
-    fs::path sharedSoundFolder (int count, bool empty = false)
-    {
-        const auto folder = fs::path (LARK_TEST_BINARY_DIR) / "fixtures" / ((empty ? "empty-sounds-" : "sounds-") + std::to_string (count));
-
-        if (fs::is_directory (folder))
-            return folder;
-
-        // Made beside it and moved into place whole, so a run stopped half-way leaves no short folder.
-        const fs::path partial = folder.string() + ".partial-" + std::to_string (::getpid());
-        fs::create_directories (partial);
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto file = partial / ("s" + std::to_string (i) + ".wav");
-
-            if (empty)
-                std::ofstream { file };
-            else
-                testhost::writeWav (file, 64);
-        }
-
-        std::error_code error;
-        fs::rename (partial, folder, error);
-
-        if (error)
-            fs::remove_all (partial, error);
-
-        return folder;
-    }
-
     // The folder dropped on the table from a file manager.
     struct ManyFilesDrop
     {
         ManyFilesDrop (CarlaHost& h, int files, bool empty = false)
-            : host (h), count (files), folder (sharedSoundFolder (files, empty)) {}
+            : host (h), count (files), folder (testhost::sharedSoundFolder (LARK_TEST_BINARY_DIR, files, empty)) {}
 
         bool drop()
         {
