@@ -10,6 +10,7 @@
 // dominated by them; the default size is the one the aim is set for.
 
 #include "bench/BenchSupport.h"
+#include "bench/InsertFloor.h"
 #include "core/PluginProcessor.h"
 #include "core/AddFilesThread.h"
 #include "catalogue/CatalogueInserter.h"
@@ -114,37 +115,6 @@ namespace
         }
 
         return paths;
-    }
-
-    // The least any adder must do: read each header and insert its row, one transaction.
-    double timeFloor (const juce::String& database, const juce::StringArray& paths)
-    {
-        auto start = Clock::now();
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        juce::OwnedArray<juce::StringArray> sets;
-        SqlConnection db (database);
-        db.beginTransaction();
-
-        auto names = NewFileFacts::columnNames();
-        SqlStatement insert (db, "INSERT INTO mainTable (" + names.joinIntoString (",") + ") VALUES (?,?,?,?,?,?,?,?,?)");
-        auto now = juce::Time::getCurrentTime();
-
-        for (auto& path : paths)
-        {
-            auto facts = NewFileFacts::read (path, formats, sets, now);
-            insert.reset();
-
-            for (int i = 0; i < facts.size(); ++i)
-                insert.bind (i + 1, facts[i]);
-
-            if (! insert.run())
-                std::fprintf (stderr, "floor: insert failed\n");
-        }
-
-        db.commit();
-        return secondsSince (start);
     }
 
     // Starts the job and runs the message loop until its end has been handled, as the
@@ -278,7 +248,7 @@ int main (int argc, char** argv)
         base.copyFileTo (floorCopy);
         base.copyFileTo (jobCopy);
 
-        auto floorSeconds = timeFloor (floorCopy.getFullPathName(), paths);
+        auto floorSeconds = bench::timeInsertFloor (floorCopy.getFullPathName(), paths);
 
         processor.databasePath = jobCopy.getFullPathName();
         processor.loadCatalogueRows(); // what the filter panel holds before any add

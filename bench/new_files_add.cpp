@@ -10,6 +10,7 @@
 // The job's time includes its two fixed 100 ms pauses (the overlay's).
 
 #include "bench/BenchSupport.h"
+#include "bench/InsertFloor.h"
 #include "core/PluginProcessor.h"
 #include "catalogue/NewFileFacts.h"
 #include "catalogue/SqlDatabase.h"
@@ -111,40 +112,6 @@ namespace
         steps.add = secondsSince (start);
         return steps;
     }
-
-    // The least any add must do: read each header and insert its row with its two values.
-    double timeFloor (const juce::String& database, const juce::StringArray& paths)
-    {
-        auto start = Clock::now();
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        juce::OwnedArray<juce::StringArray> sets;
-        SqlConnection db (database);
-        db.beginTransaction();
-
-        auto names = NewFileFacts::columnNames();
-        SqlStatement insert (db, "INSERT INTO mainTable (" + names.joinIntoString (",") + ",att_Mood,comments) "
-                                 "VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        auto now = juce::Time::getCurrentTime();
-
-        for (auto& path : paths)
-        {
-            auto facts = NewFileFacts::read (path, formats, sets, now);
-            facts.add ("Warm");
-            facts.add ("kept");
-            insert.reset();
-
-            for (int i = 0; i < facts.size(); ++i)
-                insert.bind (i + 1, facts[i]);
-
-            if (! insert.run())
-                std::fprintf (stderr, "floor: insert failed\n");
-        }
-
-        db.commit();
-        return secondsSince (start);
-    }
 }
 
 int main (int argc, char** argv)
@@ -205,7 +172,7 @@ int main (int argc, char** argv)
             base.copyFileTo (floorCopy);
             base.copyFileTo (dialogCopy);
 
-            const auto floorSeconds = timeFloor (floorCopy.getFullPathName(), paths);
+            const auto floorSeconds = bench::timeInsertFloor (floorCopy.getFullPathName(), paths, { attribute, "comments" }, { "Warm", "kept" });
 
             processor.databasePath = dialogCopy.getFullPathName();
             processor.loadAttributes();

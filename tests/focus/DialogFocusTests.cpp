@@ -110,11 +110,7 @@ protected:
     // Sends a key through the window, as the system would deliver it.
     void press (const juce::KeyPress& key)
     {
-        auto* peer = editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-        peer->handleKeyUpOrDown (true);
-        peer->handleKeyPress (key);
-        peer->handleKeyUpOrDown (false);
+        testsupport::pressKey (*editor, key);
     }
 
     const float defaultMinimumScale = juce::Font::getDefaultMinimumHorizontalScaleFactor();

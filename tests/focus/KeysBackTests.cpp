@@ -31,11 +31,7 @@ namespace
         // Sends a key through the window, as the system would deliver it.
         void press (const juce::KeyPress& key)
         {
-            auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            peer->handleKeyUpOrDown (true);
-            peer->handleKeyPress (key);
-            peer->handleKeyUpOrDown (false);
+            pressKey (*editor, key);
             pump (20);
         }
 

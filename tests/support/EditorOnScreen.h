@@ -21,6 +21,16 @@ namespace testsupport
 
     inline void pump (int ms) { pumpUntil ([] { return false; }, ms); }
 
+    // A key down, typed and up through the window's own key handling, as the system delivers it.
+    inline void pressKey (juce::Component& window, const juce::KeyPress& key)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyUpOrDown (true);
+        peer->handleKeyPress (key);
+        peer->handleKeyUpOrDown (false);
+    }
+
     // A press and a release through the window's own mouse handling, as the pointer gives them.
     inline void clickAt (juce::Component& target, juce::Point<int> local)
     {
