@@ -1075,10 +1075,10 @@ namespace
 }
 
 // Files dropped from a file manager while something is up over the editor: a job's overlay (the
-// library scan's walk), a question ("Remove ... from Database?") or a pop-up menu (a row's). The
-// source hears the drop taken, and it is not lost: once what was up has ended (the scan's own
-// offer told, the question answered Cancel, the menu closed), the dropped files are offered and
-// added, and nothing else changes.
+// library scan's walk), a question ("Remove ... from Database?") or a pop-up menu (a row's, or the
+// settings menu shown under its button). The source hears the drop taken, and it is not lost:
+// once what was up has ended (the scan's own offer told, the question answered Cancel, the menu
+// closed), the dropped files are offered and added, and nothing else changes.
 TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 {
     // The library: a walk over many entries that takes a while, none of them new since the last
@@ -1096,6 +1096,7 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
         std::function<bool (EditorInHost&, HostWindow&)> isUp;
         // Ends it as the user does (nothing where it ends by itself).
         std::function<void (EditorInHost&, HostWindow&)> end;
+        int dropX = tableX, dropY = tableY;
     };
 
     // The job's overlay, told by the title it shows: nothing when none is up.
@@ -1172,6 +1173,21 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
               if (e.menuWindow())
                   e.clickEditor (w, tableX, tableY + 150);
           } },
+        // A menu shown under its button, the drop made on that button: the framework closes such
+        // a menu only after the input that met it there has gone by.
+        { "the settings menu, dropped on its button", false, 3,
+          [] (EditorInHost& e, HostWindow& w)
+          {
+              e.clickEditor (w, settingsX, settingsY);
+              return e.waitFor ([&] { return e.menuWindow(); }).has_value();
+          },
+          menuUp,
+          [] (EditorInHost& e, HostWindow& w)
+          {
+              if (e.menuWindow())
+                  e.clickEditor (w, tableX, tableY + 150);
+          },
+          settingsX, settingsY },
     };
 
     // A scan that ends by itself may end before the drop arrives, however big its library: that
@@ -1222,7 +1238,7 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 
         FileManager fileManager (editor.display);
         ASSERT_TRUE (c.putUp (editor, window)) << "it did not show";
-        const auto [x, y] = editor.onScreen (window, tableX, tableY);
+        const auto [x, y] = editor.onScreen (window, c.dropX, c.dropY);
         const auto drop = fileManager.drag (editor, x, y, uris, [&] { return c.isUp (editor, window); });
 
         if (! drop.upAtTheDrop && c.end == nullptr && attempt < tries)
