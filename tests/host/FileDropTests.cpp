@@ -1081,10 +1081,34 @@ namespace
 // closed), the dropped files are offered and added, and nothing else changes.
 TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 {
-    // The library: a walk over many entries that takes a while, none of them new since the last
-    // scan, so the scan ends telling "No new files".
-    constexpr int libraryEntries = 250000;
-    const auto library = testhost::sharedSoundFolder (LARK_TEST_BINARY_DIR, libraryEntries, true);
+    // The scan finds three new files in the library, and the add job that its new-files dialog
+    // starts waits for the catalogue, which the test holds locked until after the drop: the job
+    // is surely up when the drop comes, however fast the machine.
+    struct CatalogueLock
+    {
+        explicit CatalogueLock (const fs::path& catalogue)
+        {
+            if (sqlite3_open (catalogue.c_str(), &db) != SQLITE_OK
+                || sqlite3_exec (db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                release();
+        }
+
+        ~CatalogueLock() { release(); }
+
+        void release()
+        {
+            if (db != nullptr)
+                sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
+
+            sqlite3_close (db);
+            db = nullptr;
+        }
+
+        bool held() const { return db != nullptr; }
+        sqlite3* db = nullptr;
+    };
+    std::unique_ptr<CatalogueLock> lock;
+    fs::path catalogueFile;
 
     struct Case
     {
@@ -1099,24 +1123,8 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
         int dropX = tableX, dropY = tableY;
     };
 
-    // The job's overlay, told by the title it shows: nothing when none is up.
-    std::vector<unsigned char> scanTitle;
-    auto jobTitle = [] (EditorInHost& e, HostWindow& w)
-    {
-        std::vector<unsigned char> title;
-
-        if (! e.boxShown (w, 370, 140))
-            return title;
-
-        const auto shown = testhost::readWindow (e.display, w.socket);
-
-        for (int y = 290; y < 360; ++y)
-            for (int x = 370; x < 680; ++x)
-                for (int channel = 0; channel < 3; ++channel)
-                    title.push_back (shown.rgb[(size_t) ((y * shown.width + x) * 3 + channel)]);
-
-        return title;
-    };
+    // A job's overlay.
+    auto jobUp = [] (EditorInHost& e, HostWindow& w) { return e.boxShown (w, 370, 140).has_value(); };
     auto questionUp = [] (EditorInHost& e, HostWindow& w) { return e.boxShown (w, testhost::questionBoxWidth, 120).has_value(); };
     auto menuUp = [] (EditorInHost& e, HostWindow&) { return e.menuWindow().has_value(); };
 
@@ -1128,22 +1136,27 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 
     const Case cases[] = {
         { "the library scan's job", true, 3,
-          [&scanTitle, jobTitle] (EditorInHost& e, HostWindow& w)
+          [&lock, &catalogueFile, jobUp] (EditorInHost& e, HostWindow& w)
           {
+              lock = std::make_unique<CatalogueLock> (catalogueFile);
               e.clickEditor (w, settingsX, settingsY);
               const auto menu = e.waitFor ([&] { return e.menuWindow(); });
 
-              if (! menu)
+              if (! lock->held() || ! menu)
                   return false;
 
-              // The drop follows at once, as a hand already on its way does.
-              e.clickOnScreen (menu->x + 60, menu->y + scanLibraryLineY, 1, 0ms);
-              scanTitle = e.waitFor ([&] { auto t = jobTitle (e, w); return t.empty() ? std::nullopt : std::optional (t); })
-                              .value_or (std::vector<unsigned char> {});
-              return ! scanTitle.empty();
+              // The scan offers what it found in the new-files dialog; its Add starts the job.
+              e.clickOnScreen (menu->x + 60, menu->y + scanLibraryLineY);
+
+              if (! e.waitFor ([&] { return e.boxShown (w, 600, 480); }))
+                  return false;
+
+              e.idle (300ms);
+              e.clickEditor (w, addButtonX, addButtonY);
+              return e.waitFor ([&] { return jobUp (e, w) ? std::optional<bool> (true) : std::nullopt; }).has_value();
           },
-          // The scan's own overlay, not the notice that it found nothing new, which comes after.
-          [&scanTitle, jobTitle] (EditorInHost& e, HostWindow& w) { return jobTitle (e, w) == scanTitle; }, {} },
+          jobUp,
+          [&lock] (EditorInHost&, HostWindow&) { lock.reset(); } },
         { "\"Remove ... from Database?\"", false, 1,
           [openRowMenu, questionUp] (EditorInHost& e, HostWindow& w)
           {
@@ -1190,15 +1203,10 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
           settingsX, settingsY },
     };
 
-    // A scan that ends by itself may end before the drop arrives, however big its library: that
-    // try is made again, so that the drop surely comes while it is up.
-    constexpr int tries = 3;
-
     for (auto& c : cases)
-    for (int attempt = 1; attempt <= tries; ++attempt)
     {
         SCOPED_TRACE (c.name);
-        std::vector<std::string> kept;
+        std::vector<std::string> kept, library;
 
         EditorInHost::Options options;
         options.prepare = [&] (testhost::HostSettings& settings, const fs::path& catalogue)
@@ -1209,17 +1217,28 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 
             if (c.scansTheLibrary)
             {
-                settings.setValue ("libraryfolder", library.string());
-                settings.setValue ("liblastsearch", "99999999999999");
+                const auto folder = settings.home / "library";
+                fs::create_directories (folder);
+
+                for (auto* name : { "lib0.wav", "lib1.wav", "lib2.wav" })
+                {
+                    writeWav (folder / name);
+                    library.push_back ((folder / name).string());
+                }
+
+                settings.setValue ("libraryfolder", folder.string());
+                settings.setValue ("liblastsearch", "0");
             }
         };
 
         EditorInHost editor (options);
+        catalogueFile = editor.catalogue;
 
         if (! editor.usable())
             GTEST_SKIP() << "needs a display with the test extension";
 
         std::vector<std::string> uris, expected = kept;
+        expected.insert (expected.end(), library.begin(), library.end());
 
         for (int i = 0; i < c.droppedFiles; ++i)
         {
@@ -1241,17 +1260,17 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
         const auto [x, y] = editor.onScreen (window, c.dropX, c.dropY);
         const auto drop = fileManager.drag (editor, x, y, uris, [&] { return c.isUp (editor, window); });
 
-        if (! drop.upAtTheDrop && c.end == nullptr && attempt < tries)
-            continue;
-
         EXPECT_TRUE (drop.status.answered);
         EXPECT_TRUE (drop.status.accepted);
         EXPECT_TRUE (drop.finished.answered);
         ASSERT_TRUE (drop.upAtTheDrop) << "it had ended before the drop";
 
-        // Nothing is added behind what is up.
+        // Nothing is added behind what is up (where the test holds the catalogue, nothing can be).
         editor.idle (200ms);
-        EXPECT_EQ (cataloguedPaths (editor.catalogue), kept) << "files were added while it was up";
+
+        if (lock == nullptr)
+            EXPECT_EQ (cataloguedPaths (editor.catalogue), kept) << "files were added while it was up";
+
         editor.screenshot (window, (std::string ("host-file-drop-while-up-") + std::to_string (&c - cases) + ".ppm").c_str());
 
         if (c.end)
@@ -1272,6 +1291,6 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
 
         EXPECT_EQ (cataloguedPaths (editor.catalogue), expected);
         EXPECT_FALSE (editor.menuWindow().has_value()) << "the menu stayed";
-        break;
+        lock.reset();
     }
 }
