@@ -6,7 +6,8 @@
 // they change, which comes with opt 0 too; a character as its X keysym, other keys as their VST
 // virtual key. Ardour does not use the answer itself: a key the plug-in answers 0 for is sent to
 // the plug-in's window as a synthetic X key event (XSendEvent), with the modifiers held. A modifier
-// is the user's key on the X server's keyboard (the test extension's), down while it is passed down.
+// is the user's key on the X server's keyboard (the test extension's), down while it is passed down;
+// the X focus is on the host's window, so the server's key events go there, not to the editor.
 
 #include "host/VstHost.h"
 
@@ -14,7 +15,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace testhost
@@ -74,8 +77,11 @@ namespace testhost
     class ArdourKeyboard
     {
     public:
-        ArdourKeyboard (VstHost& p, Display* d, std::function<Window()> editorWindowToUse)
-            : plugin (p), display (d), editorWindow (std::move (editorWindowToUse)) {}
+        // elsewhere: a window outside the one that holds the editor (the host's main window), or
+        // None for the root.
+        ArdourKeyboard (VstHost& p, Display* d, std::function<Window()> editorWindowToUse, Window elsewhereToUse = None)
+            : plugin (p), display (d), editorWindow (std::move (editorWindowToUse)),
+              elsewhere (elsewhereToUse != None ? elsewhereToUse : DefaultRootWindow (d)) {}
 
         ArdourKeyboard (const ArdourKeyboard&) = delete;
         ArdourKeyboard& operator= (const ArdourKeyboard&) = delete;
@@ -115,11 +121,34 @@ namespace testhost
         }
 
         // A modifier let go while another window had the keys (Ctrl+click on the host's main window,
-        // Alt+Tab away): up on the X server, and its key-up never passed on.
+        // Alt+Tab away and back): the X focus goes there, the modifier is up on the X server, its
+        // key-up is never passed on, and the focus comes back.
         void releaseElsewhere (const ArdourKey& modifier)
         {
+            Window back = None;
+            int revertTo = RevertToParent;
+            XGetInputFocus (display, &back, &revertTo);
+            focus (elsewhere);
             held &= ~maskOf (modifier);
             userKey (modifier, false);
+            focus (back);
+        }
+
+        // The user presses the modifier and the key and lets both go while the host is busy; it
+        // passes them all on, in order, only when it is free again. The answer to the key's key-down.
+        t_fstPtrInt pressedWhileTheHostWasBusy (const ArdourKey& modifier, const ArdourKey& key, std::chrono::milliseconds busy)
+        {
+            serverKey (modifier.symbol, true);
+            serverKey (key.symbol, true);
+            serverKey (key.symbol, false);
+            serverKey (modifier.symbol, false);
+            std::this_thread::sleep_for (busy);
+
+            pass (effEditKeyDownOpcode, modifier);
+            const auto answer = pass (effEditKeyDownOpcode, key);
+            pass (effEditKeyUpOpcode, key);
+            pass (effEditKeyUpOpcode, modifier);
+            return answer;
         }
 
         // Down and up; the answer to the key-down.
@@ -155,15 +184,25 @@ namespace testhost
         // The user's own modifier key on the X server; the host has the X focus, so it goes there.
         void userKey (const ArdourKey& key, bool down)
         {
-            if (maskOf (key) == 0)
-                return;
+            if (maskOf (key) != 0)
+                serverKey (key.symbol, down);
+        }
 
-            XTestFakeKeyEvent (display, XKeysymToKeycode (display, key.symbol), down ? True : False, CurrentTime);
+        void focus (Window window)
+        {
+            XSetInputFocus (display, window, RevertToParent, CurrentTime);
+            XSync (display, False);
+        }
+
+        void serverKey (KeySym symbol, bool down)
+        {
+            XTestFakeKeyEvent (display, XKeysymToKeycode (display, symbol), down ? True : False, CurrentTime);
             XSync (display, False);
         }
 
         VstHost& plugin;
         Display* display;
         std::function<Window()> editorWindow;
+        Window elsewhere;
     };
 }

@@ -146,6 +146,11 @@ namespace
 
             parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
             hostsOther = XCreateSimpleWindow (display, DefaultRootWindow (display), 1250, 0, 200, 200, 0, 0, 0);
+            // The toolkit's focus window inside its top-level, off the window's area (GTK's): the
+            // X focus given to the top-level goes there, and the keys go to it wherever the pointer is.
+            XSetWindowAttributes none {};
+            focusProxy = XCreateWindow (display, parent, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &none);
+            XMapWindow (display, focusProxy);
             XMapWindow (display, parent);
             XMapWindow (display, hostsOther);
             XSync (display, False);
@@ -314,7 +319,7 @@ namespace
         // keeps the focus on the top-level window that holds the editor: the editor loses the X focus.
         void focusTheHost (bool itsTopLevel = false)
         {
-            XSetInputFocus (display, itsTopLevel ? parent : hostsOther, RevertToParent, CurrentTime);
+            XSetInputFocus (display, itsTopLevel ? focusProxy : hostsOther, RevertToParent, CurrentTime);
             XSync (display, False);
             idle (500ms);
         }
@@ -394,12 +399,12 @@ namespace
         // Keys from the test's thread as Ardour passes them on (answered 0, sent to the window).
         testhost::ArdourKeyboard ardourKeyboard()
         {
-            return { *plugin, display, [this] { return editorWindow(); } };
+            return { *plugin, display, [this] { return editorWindow(); }, hostsOther };
         }
 
         testhost::HostSettings settings;
         Display* display = nullptr;
-        ::Window parent = 0, hostsOther = 0;
+        ::Window parent = 0, hostsOther = 0, focusProxy = 0;
         bool hasTestExtension = false;
         bool opened = false;
         std::unique_ptr<VstHost> plugin;
@@ -816,9 +821,10 @@ namespace
     // passed on), or a pause (over the time that ends a field's undo step).
     struct Step
     {
-        enum Kind { tap, down, up, upElsewhere, pause } kind;
+        enum Kind { tap, down, up, upElsewhere, whileBusy, pause } kind;
         ArdourKey key;
         t_fstPtrInt answer;
+        ArdourKey modifier {};
     };
 
     Step tap (ArdourKey k, t_fstPtrInt answer = 1) { return { Step::tap, k, answer }; }
@@ -826,6 +832,8 @@ namespace
     Step down (ArdourKey modifier) { return { Step::down, modifier, 0 }; }
     Step up (ArdourKey modifier) { return { Step::up, modifier, 0 }; }
     Step upElsewhere (ArdourKey modifier) { return { Step::upElsewhere, modifier, 0 }; }
+    // The modifier and the key pressed and let go while the host was busy: all passed on later.
+    Step whileBusy (ArdourKey modifier, KeySym symbol) { return { Step::whileBusy, character (symbol), 1, modifier }; }
     const Step lull { Step::pause, {}, 0 };
 
     // The steps played; false when an answer is not the one given.
@@ -840,7 +848,13 @@ namespace
                 case Step::tap:   asExpected &= keyboard.tap (step.key) == step.answer; break;
                 case Step::down:  asExpected &= keyboard.press (step.key) == step.answer; break;
                 case Step::up:    asExpected &= keyboard.release (step.key) == step.answer; break;
-                case Step::upElsewhere: keyboard.releaseElsewhere (step.key); break;
+                case Step::upElsewhere:
+                    keyboard.releaseElsewhere (step.key);
+                    window.idle (300ms);   // the user's way there and back
+                    break;
+                case Step::whileBusy:
+                    asExpected &= keyboard.pressedWhileTheHostWasBusy (step.modifier, step.key, 250ms) == step.answer;
+                    break;
                 case Step::pause: window.idle (600ms); break;
             }
 
@@ -896,9 +910,10 @@ TEST (HostKeysAsArdour, PassedKeysGoInAtTheCaretAfterTheHostTookTheFocus)
     }
 }
 
-// Shift and Control passed before the key they change hold while they are down: the shortcuts work
-// as from the keyboard, and a Ctrl+key the editor does not use is left to the host. One whose
-// key-up went to another window (Ctrl+click on the host's main window, Alt+Tab away) is up.
+// Shift and Control passed before the key they change hold until their key-up is passed: the
+// shortcuts work as from the keyboard, however late the host passes them, and a Ctrl+key the editor
+// does not use is left to the host. One whose key-up went to another window (Ctrl+click on the
+// host's main window, Alt+Tab away) is up once the X focus left the host's window.
 TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsWhileItIsDown)
 {
     EditorWindow window (EditorThread::eventLoop);
@@ -912,6 +927,7 @@ TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsWhileItIsDown)
 
     const std::vector<Case> cases {
         { "Ctrl+A selects all", { down (controlKey), tap (XK_a), up (controlKey), tap (XK_x) }, "x" },
+        { "Ctrl+A passed after the user let go of both", { whileBusy (controlKey, XK_a), tap (XK_x) }, "x" },
         { "Ctrl+X cuts, Ctrl+V pastes",
           { down (controlKey), tap (XK_a), tap (XK_x), up (controlKey), tap (XK_b), down (controlKey), tap (XK_v), up (controlKey) },
           "bsaw" },
@@ -933,7 +949,7 @@ TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsWhileItIsDown)
         SCOPED_TRACE (c.what);
         window.click (statusBarX, statusBarY);
         window.click (searchFieldX, searchFieldY);
-        window.focusTheHost();
+        window.focusTheHost (true);
         auto keyboard = window.ardourKeyboard();
         ASSERT_TRUE (play (window, keyboard, taps ({ XK_s, XK_a, XK_w })));
 
@@ -941,6 +957,50 @@ TEST (HostKeysAsArdour, AModifierPassedAsAKeyHoldsWhileItIsDown)
         EXPECT_TRUE (play (window, keyboard, { tap (returnKey) }));
         EXPECT_EQ (window.value ("searchstring"), c.searched);
     }
+}
+
+// The host's call answers without asking the X server anything: another client holding the server
+// (a screenshot tool's grab, say) does not hold the host's GUI thread.
+TEST (HostKeysAsArdour, AKeyWithAModifierPassedWhileAnotherClientHoldsTheServerIsAnsweredAtOnce)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    window.click (statusBarX, statusBarY);
+    window.click (searchFieldX, searchFieldY);
+    window.focusTheHost (true);
+    auto keyboard = window.ardourKeyboard();
+    ASSERT_TRUE (play (window, keyboard, taps ({ XK_s, XK_a, XK_w })));
+
+    auto* other = XOpenDisplay (nullptr);
+    ASSERT_NE (other, nullptr);
+    XGrabServer (other);
+    XSync (other, False);
+
+    auto passed = std::async (std::launch::async, [&window]
+    {
+        constexpr int vkControl = 55;
+        auto& plugin = *window.plugin;
+        plugin.dispatch (effEditKeyDown, 0, vkControl, nullptr, 0.0f);
+        const auto answer = plugin.dispatch (effEditKeyDown, XK_a, 0, nullptr, 0.0f);
+        plugin.dispatch (effEditKeyUp, XK_a, 0, nullptr, 0.0f);
+        plugin.dispatch (effEditKeyUp, 0, vkControl, nullptr, 0.0f);
+        return answer;
+    });
+
+    // Far longer than any answer takes; a call that waits for the server waits until the grab ends.
+    const bool answeredWhileHeld = passed.wait_for (10s) == std::future_status::ready;
+    XUngrabServer (other);
+    XCloseDisplay (other);
+
+    EXPECT_TRUE (answeredWhileHeld) << "a key call waited for the X server";
+    EXPECT_EQ (passed.get(), 1);
+    window.idle (300ms);
+    EXPECT_TRUE (play (window, keyboard, { tap (XK_x), tap (returnKey) }));
+    EXPECT_EQ (window.value ("searchstring"), "x") << "Ctrl+A did not select the field's text";
 }
 
 // A character comes as the X keysym Ardour has for it, or (from other hosts) as its code point:

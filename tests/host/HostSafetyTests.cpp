@@ -153,6 +153,24 @@ TEST (HostSafety, LoadingWithoutADisplayClosesNoForeignDescriptorStartsNoChildAn
     EXPECT_TRUE (run.report.xConnections.empty()) << "connected to an X server:" << join (run.report.xConnections);
 }
 
+// A host passes keys to an instance whose editor is closed (Ardour passes them to the plug-in
+// whose window had the keys): nothing connects to the X server for them, beyond what loading on
+// a display does.
+TEST (HostSafety, KeysPassedWhileTheEditorIsClosedOpenNoXConnection)
+{
+    testhost::ScratchXServer server;
+    ASSERT_FALSE (server.name.empty()) << "could not start Xvfb";
+
+    testhost::HostSettings settings;
+    settings.useFreshCatalogue();
+    const auto loaded = runProbe ("headless", server.name, settings.home);
+    const auto keysPassed = runProbe ("keys", server.name, settings.home);
+    expectHarmlessLoad (loaded);
+    expectHarmlessLoad (keysPassed);
+    EXPECT_EQ (keysPassed.report.xConnections.size(), loaded.report.xConnections.size())
+        << "connected to the X server for the keys:" << join (keysPassed.report.xConnections);
+}
+
 TEST (HostSafety, RunningOnADisplayWithoutXSettingsClosesNoForeignDescriptorAndStartsNoChild)
 {
     testhost::ScratchXServer server;

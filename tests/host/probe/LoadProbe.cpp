@@ -1,8 +1,11 @@
 // Loads the plug-in the way a host does and drives it for a moment, then exits. Run by the host
 // safety tests with the process watch preloaded, in the environment each case needs.
 //
-//   lark_load_probe headless   load, identity, state and audio calls (no display named)
+//   lark_load_probe headless   load, identity, state and audio calls (on the display named, if any)
 //   lark_load_probe display    the same on a display, plus the editor opened, idled and closed
+//   lark_load_probe keys       on a display, its editor never opened: Ctrl+A passed as a host
+//                              that keeps the keyboard passes it (the probe itself connects to
+//                              no X server)
 //   lark_load_probe selftest   closes a number twice, starts a child and tries an X server: the
 //                              watch must see all three
 //
@@ -65,6 +68,16 @@ namespace
         }
     }
 
+    // Control as a key of its own, then a, as Ardour passes them (the key opcodes of VST 2.4).
+    void passControlA (testhost::VstHost& host)
+    {
+        constexpr int keyDown = 59, keyUp = 60, control = 55;
+        host.dispatch (keyDown, 0, control);
+        host.dispatch (keyDown, 'a', 0);
+        host.dispatch (keyUp, 'a', 0);
+        host.dispatch (keyUp, 0, control);
+    }
+
     void openEditor (testhost::VstHost& host, ::Display* display)
     {
         const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1200, 800, 0, 0, 0);
@@ -95,7 +108,7 @@ int main (int argc, char** argv)
     if (mode == "selftest")
         return selfTest();
 
-    if (mode != "headless" && mode != "display")
+    if (mode != "headless" && mode != "display" && mode != "keys")
         return 1;
 
     ::Display* display = nullptr;
@@ -127,6 +140,9 @@ int main (int argc, char** argv)
 
         runAudio (host);
         host.setChunk (host.getChunk());
+
+        if (mode == "keys")
+            passControlA (host);
 
         if (display != nullptr)
             openEditor (host, display);
