@@ -1294,3 +1294,104 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
         lock.reset();
     }
 }
+
+// Where nothing on the window takes files (before there is a catalogue, while the start-up
+// question asks for one), a file manager's drag is refused: the source is not told "accepted",
+// and a drop it makes anyway hears it was not taken.
+TEST (HostFileDrop, WhereNothingTakesTheFilesTheSourceHearsThemRefused)
+{
+    EditorInHost::Options options;
+    options.prepare = [] (testhost::HostSettings& settings, const fs::path&) { fs::remove (settings.store() / "databasepath"); };
+    EditorInHost editor (options);
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const auto kick = editor.settings.home / "kick.wav";
+    writeWav (kick);
+
+    auto& window = editor.makeHostWindow (20, 20);
+    ASSERT_TRUE (editor.open (window));
+    ASSERT_TRUE (editor.waitFor ([&] { return editor.boxShown (window, testhost::questionBoxWidth, 120); }))
+        << "the start-up question did not show";
+
+    auto source = editor.dragSource();
+    const auto [x, y] = editor.onScreen (window, tableX, tableY);
+    ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+
+    const auto status = source->moveTo (x, y);
+    EXPECT_TRUE (status.answered);
+    EXPECT_FALSE (status.accepted);
+
+    const auto finished = source->drop();
+    EXPECT_TRUE (finished.answered);
+    EXPECT_FALSE (finished.accepted);
+}
+
+// The editor closed in the middle of a drop from a file manager: the source is told at once, as
+// nothing will answer it later (it would wait for its own timeout). Moving, it hears the drag
+// refused; having dropped, it hears the drop not taken.
+TEST (HostFileDrop, ClosedInTheMiddleOfADropItsSourceIsToldAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        // What the source has done when the editor closes.
+        std::function<void (EditorInHost&, XdndSource&, int x, int y)> before;
+        const char* told;   // the answer it then gets
+    };
+
+    const Case cases[] = {
+        { "its position answered",
+          [] (EditorInHost&, XdndSource& source, int x, int y) { EXPECT_TRUE (source.moveTo (x, y).accepted); },
+          "XdndStatus" },
+        { "its position waiting for the files",
+          [] (EditorInHost&, XdndSource& source, int x, int y)
+          {
+              source.holdsData = true;
+              source.sendPosition (x, y);
+              EXPECT_TRUE (source.waitForDataRequest());
+          },
+          "XdndStatus" },
+        { "dropped, the files awaited",
+          [] (EditorInHost& editor, XdndSource& source, int x, int y)
+          {
+              // As a source that does not wait for the answer before it drops.
+              source.holdsData = true;
+              source.sendPosition (x, y);
+              source.sendDrop();
+              EXPECT_TRUE (source.waitForDataRequest());
+              editor.idle (300ms);
+          },
+          "XdndFinished" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorInHost editor;
+
+        if (! editor.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        const auto kick = editor.settings.home / "kick.wav";
+        writeWav (kick);
+
+        auto& window = editor.makeHostWindow (20, 20);
+        ASSERT_TRUE (editor.open (window));
+        editor.readFontNotice (window);
+
+        auto source = editor.dragSource();
+        const auto [x, y] = editor.onScreen (window, tableX, tableY);
+        ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+        c.before (editor, *source, x, y);
+
+        editor.close();
+
+        const auto told = source->waitFor (c.told);
+        EXPECT_TRUE (told.answered);
+        EXPECT_FALSE (told.accepted);
+        EXPECT_EQ (told.named, window.topLevel);
+        EXPECT_TRUE (cataloguedPaths (editor.catalogue).empty());
+    }
+}
