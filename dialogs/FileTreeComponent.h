@@ -14,6 +14,10 @@ public:
 
     bool keyPressed (const juce::KeyPress&) override;
 
+    // Files from other applications are the catalogue's wherever they are dropped, and none of
+    // the tree's entries takes them: they go on to the window, as over the rest of the panel.
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+
     myFileTreeClass* owner;
 
 private:

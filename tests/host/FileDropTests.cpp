@@ -1294,3 +1294,210 @@ TEST (HostFileDrop, ADropWhileAJobAQuestionOrAMenuIsUpIsAddedOnceThatHasEnded)
         lock.reset();
     }
 }
+
+namespace
+{
+    // The BROWSER tab (the left panel, 210 wide, its content 26 below the editor's top): its "~"
+    // button (the second root button, 30 wide, 18 high, in the first row) and its tree below the
+    // two rows of buttons, 18 to an entry.
+    constexpr int homeButtonX = 50, homeButtonY = 40;
+    constexpr int treeLeft = 5, treeTop = 67, treeEntryHeight = 18;
+    constexpr int treeFirstEntryX = 60, treeFirstEntryY = treeTop + treeEntryHeight / 2;
+    constexpr int treeEmptyPartX = 110, treeEmptyPartY = 600;
+
+    // The entry's name is drawn in light grey on the dark window.
+    bool entryShown (EditorInHost& editor, const HostWindow& host, int row)
+    {
+        auto* image = XGetImage (editor.display, host.socket, treeLeft, treeTop + row * treeEntryHeight, 200, treeEntryHeight,
+                                 AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return false;
+
+        bool found = false;
+
+        for (int y = 0; y < image->height && ! found; ++y)
+            for (int x = 0; x < image->width && ! found; ++x)
+                found = ((XGetPixel (image, x, y) >> 8) & 0xff) > 0xa0;
+
+        XDestroyImage (image);
+        return found;
+    }
+}
+
+// Files dragged from a file manager onto the BROWSER tab's tree, on one of its entries or on its
+// empty part below them, are the catalogue's as anywhere else on the window: the source hears the
+// drop taken, and the file is added, or offered in the new-files dialog first.
+TEST (HostFileDrop, FilesDroppedOnTheBrowsersTreeAreAddedAsOnTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        int x, y;
+        bool newFilesDialog;
+    };
+
+    const Case cases[] = {
+        { "on an entry, added at once", treeFirstEntryX, treeFirstEntryY, false },
+        { "on the empty part, added at once", treeEmptyPartX, treeEmptyPartY, false },
+        { "on an entry, offered first", treeFirstEntryX, treeFirstEntryY, true },
+        { "on the empty part, offered first", treeEmptyPartX, treeEmptyPartY, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The tree shows the home folder: a folder and a sound in it.
+        const auto home = testhost::makeScratchFolder();
+        testhost::ScopedEnvironment homeVariable ("HOME", home.c_str());
+        fs::create_directories (home / "loops");
+        writeWav (home / "pad.wav");
+
+        EditorInHost::Options options;
+        options.newFilesDialog = c.newFilesDialog;
+        EditorInHost editor (options);
+
+        if (! editor.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        const auto kick = editor.settings.home / "kick.wav";
+        writeWav (kick);
+
+        auto& window = editor.makeHostWindow (20, 20);
+        ASSERT_TRUE (editor.open (window));
+        editor.readFontNotice (window);
+        editor.clickEditor (window, homeButtonX, homeButtonY);
+        ASSERT_TRUE (editor.waitFor ([&] { return entryShown (editor, window, 1); })) << "the home folder was not listed";
+        editor.screenshot (window, "host-file-drop-browser-tree.ppm");
+
+        auto source = editor.dragSource();
+        const auto [x, y] = editor.onScreen (window, c.x, c.y);
+        ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+        const auto drop = source->dropAt (x, y);
+        EXPECT_TRUE (drop.status.accepted);
+        EXPECT_TRUE (drop.finished.answered);
+        EXPECT_TRUE (drop.finished.accepted);
+
+        const std::vector<std::string> added { kick.string() };
+
+        for (auto end = std::chrono::steady_clock::now() + 20s;
+             std::chrono::steady_clock::now() < end && cataloguedPaths (editor.catalogue) != added;)
+        {
+            if (c.newFilesDialog && editor.boxShown (window, 600, 480))
+            {
+                editor.idle (300ms);
+                editor.clickEditor (window, addButtonX, addButtonY);
+            }
+
+            editor.idle (50ms);
+        }
+
+        EXPECT_EQ (cataloguedPaths (editor.catalogue), added);
+
+        editor.close();
+        std::error_code error;
+        fs::remove_all (home, error);
+    }
+}
+
+// Where nothing on the window takes files (before there is a catalogue, while the start-up
+// question asks for one), a file manager's drag is refused: the source is not told "accepted",
+// and a drop it makes anyway hears it was not taken.
+TEST (HostFileDrop, WhereNothingTakesTheFilesTheSourceHearsThemRefused)
+{
+    EditorInHost::Options options;
+    options.prepare = [] (testhost::HostSettings& settings, const fs::path&) { fs::remove (settings.store() / "databasepath"); };
+    EditorInHost editor (options);
+
+    if (! editor.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    const auto kick = editor.settings.home / "kick.wav";
+    writeWav (kick);
+
+    auto& window = editor.makeHostWindow (20, 20);
+    ASSERT_TRUE (editor.open (window));
+    ASSERT_TRUE (editor.waitFor ([&] { return editor.boxShown (window, testhost::questionBoxWidth, 120); }))
+        << "the start-up question did not show";
+
+    auto source = editor.dragSource();
+    const auto [x, y] = editor.onScreen (window, tableX, tableY);
+    ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+
+    const auto status = source->moveTo (x, y);
+    EXPECT_TRUE (status.answered);
+    EXPECT_FALSE (status.accepted);
+
+    const auto finished = source->drop();
+    EXPECT_TRUE (finished.answered);
+    EXPECT_FALSE (finished.accepted);
+}
+
+// The editor closed in the middle of a drop from a file manager: the source is told at once, as
+// nothing will answer it later (it would wait for its own timeout). Moving, it hears the drag
+// refused; having dropped, it hears the drop not taken.
+TEST (HostFileDrop, ClosedInTheMiddleOfADropItsSourceIsToldAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        // What the source has done when the editor closes.
+        std::function<void (EditorInHost&, XdndSource&, int x, int y)> before;
+        const char* told;   // the answer it then gets
+    };
+
+    const Case cases[] = {
+        { "its position answered",
+          [] (EditorInHost&, XdndSource& source, int x, int y) { EXPECT_TRUE (source.moveTo (x, y).accepted); },
+          "XdndStatus" },
+        { "its position waiting for the files",
+          [] (EditorInHost&, XdndSource& source, int x, int y)
+          {
+              source.holdsData = true;
+              source.sendPosition (x, y);
+              EXPECT_TRUE (source.waitForDataRequest());
+          },
+          "XdndStatus" },
+        { "dropped, the files awaited",
+          [] (EditorInHost& editor, XdndSource& source, int x, int y)
+          {
+              // As a source that does not wait for the answer before it drops.
+              source.holdsData = true;
+              source.sendPosition (x, y);
+              source.sendDrop();
+              EXPECT_TRUE (source.waitForDataRequest());
+              editor.idle (300ms);
+          },
+          "XdndFinished" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorInHost editor;
+
+        if (! editor.usable())
+            GTEST_SKIP() << "needs a display with the test extension";
+
+        const auto kick = editor.settings.home / "kick.wav";
+        writeWav (kick);
+
+        auto& window = editor.makeHostWindow (20, 20);
+        ASSERT_TRUE (editor.open (window));
+        editor.readFontNotice (window);
+
+        auto source = editor.dragSource();
+        const auto [x, y] = editor.onScreen (window, tableX, tableY);
+        ASSERT_TRUE (source->enter (x, y, { "file://" + kick.string() }));
+        c.before (editor, *source, x, y);
+
+        editor.close();
+
+        const auto told = source->waitFor (c.told);
+        EXPECT_TRUE (told.answered);
+        EXPECT_FALSE (told.accepted);
+        EXPECT_EQ (told.named, window.topLevel);
+        EXPECT_TRUE (cataloguedPaths (editor.catalogue).empty());
+    }
+}

@@ -142,14 +142,45 @@ namespace testhost
         // once the last one was answered.
         Answer moveTo (int x, int y)
         {
-            send ("XdndPosition", 0, ((long) x << 16) | y, CurrentTime, (long) XInternAtom (display, "XdndActionCopy", False));
+            sendPosition (x, y);
             return waitFor ("XdndStatus");
         }
 
         Answer drop()
         {
-            send ("XdndDrop", 0, CurrentTime, 0);
+            sendDrop();
             return waitFor ("XdndFinished");
+        }
+
+        // The messages alone, for a source that does not wait for the answers.
+        void sendPosition (int x, int y)
+        {
+            send ("XdndPosition", 0, ((long) x << 16) | y, CurrentTime, (long) XInternAtom (display, "XdndActionCopy", False));
+        }
+
+        void sendDrop() { send ("XdndDrop", 0, CurrentTime, 0); }
+
+        // The target's next answer of the type ("XdndStatus", "XdndFinished"); the dragged list
+        // is served meanwhile. Gives up after a long while (the answer then says so).
+        Answer waitFor (const char* type)
+        {
+            const auto wanted = XInternAtom (display, type, False);
+            Answer answer;
+            pump ([&] (const XEvent& e)
+            {
+                if (e.type != ClientMessage || e.xclient.message_type != wanted)
+                    return false;
+
+                answer = { true, (e.xclient.data.l[1] & 1) != 0, (::Window) e.xclient.data.l[0] };
+                return true;
+            });
+            return answer;
+        }
+
+        // Waits until the target asks for the dragged list; false when it does not.
+        bool waitForDataRequest()
+        {
+            return pump ([] (const XEvent& e) { return e.type == SelectionRequest; });
         }
 
         void leave() { send ("XdndLeave", 0, 0, 0); }
@@ -178,6 +209,9 @@ namespace testhost
 
         // The types offered, text/uri-list first.
         std::vector<std::string> types { "text/uri-list" };
+        // While set, the target's requests for the dragged list go unanswered, as with a source
+        // that is slow to give it.
+        bool holdsData = false;
         ::Window topLevel = None, target = None;
 
     private:
@@ -216,11 +250,10 @@ namespace testhost
             XFlush (display);
         }
 
-        // Serves the dragged list meanwhile; gives up after a long while (the answer then says so).
-        Answer waitFor (const char* type)
+        // Reads the source's events until one is the awaited, serving the dragged list meanwhile
+        // (unless it is held); false when none came for a long while.
+        bool pump (const std::function<bool (const XEvent&)>& awaited)
         {
-            const auto wanted = XInternAtom (display, type, False);
-
             for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20); std::chrono::steady_clock::now() < end;)
             {
                 while (XPending (display) > 0)
@@ -228,16 +261,17 @@ namespace testhost
                     XEvent e;
                     XNextEvent (display, &e);
 
-                    if (e.type == SelectionRequest)
+                    if (e.type == SelectionRequest && ! holdsData)
                         serve (e.xselectionrequest);
-                    else if (e.type == ClientMessage && e.xclient.message_type == wanted)
-                        return { true, (e.xclient.data.l[1] & 1) != 0, (::Window) e.xclient.data.l[0] };
+
+                    if (awaited (e))
+                        return true;
                 }
 
                 idle();
             }
 
-            return {};
+            return false;
         }
 
         void serve (const XSelectionRequestEvent& request)
