@@ -125,26 +125,10 @@ void SearchFilterClass::textEditorReturnKeyPressed (juce::TextEditor& editor)
         return;
 
     attributeChoiceChanged = false;
-    p.fromSearch = true;
 
     const auto cleaned = SablecordAudioProcessor::sanitizeName (editor.getText());
-    {
-        const juce::ScopedLock sl (p.stateLock);
-        p.selectedSearch = attributeCombo->getText();
-        p.searchString = cleaned;
-    }
-    p.searchAllAttributes = attributeCombo->getSelectedId() == 1;
+    p.runSearch (attributeCombo->getText(), attributeCombo->getSelectedId() == 1, cleaned);
     editor.setText (cleaned, true);
-
-    // Search and filters exclude each other.
-    p.updateFilterSelection ("resetall", {}, {});
-
-    for (auto* group : p.filterSelections)
-        if (group->size() > 1)
-            group->removeRange (1, group->size() - 1);
-
-    p.filtersNeedRefresh = true;
-    p.tableNeedsRefresh = true;
 
     // A reset asked for before this run must not empty the field under the search now in
     // force; the attribute list it may have asked for is read again here.
