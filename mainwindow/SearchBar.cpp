@@ -176,6 +176,20 @@ void SearchFilterClass::timerCallback()
     p.searchNeedsRefresh = false;
 }
 
+void SearchFilterClass::followAttributeRename (const juce::String& oldName, const juce::String& newName)
+{
+    auto& combo = *attributeCombo;
+    // Read first: the box counts its item as chosen only while it shows the item's text.
+    const auto chosen = combo.getSelectedId();
+
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == oldName)
+            combo.changeItemText (combo.getItemId (i), newName);
+
+    // Choosing it again shows its new text.
+    combo.setSelectedId (chosen, juce::dontSendNotification);
+}
+
 void SearchFilterClass::rebuildAttributeChoice()
 {
     attributeCombo = std::make_unique<filterComboBoxClass> (processor, this);

@@ -501,7 +501,8 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
         EXPECT_EQ (processor->filtersNeedRefresh.load(), changed);
         EXPECT_EQ (processor->columnsChanged.load(), changed);
         EXPECT_EQ (processor->tableNeedsRefresh.load(), changed);
-        EXPECT_EQ (processor->searchNeedsRefresh.load(), changed);
+        // The search list is renamed in place, without the search bar's reset.
+        EXPECT_FALSE (processor->searchNeedsRefresh.load());
         current = c.stored;
     }
 
@@ -542,6 +543,56 @@ TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
     {
         const juce::ScopedLock sl (processor->stateLock);
         EXPECT_EQ (processor->selectedSearch, "Tone");
+    }
+}
+
+// Whether the entry chosen in the search list was searched or not, a rename shows in the list as
+// soon as it is stored, and the entry stays chosen under its new name.
+TEST_F (AttributesManager, ARenameShowsInTheSearchListAtOnceKeepingWhatIsChosen)
+{
+    struct Case
+    {
+        const char* attId;
+        const char* name;
+        const char* newName;
+        bool searched;
+    } cases[] = {
+        { "att_Zed", "Zed", "Hue", false },
+        { "att_Alpha", "Alpha", "Tint", true },
+    };
+
+    auto& bar = panel().searchBar;
+    openManager();
+    settleSearch();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.newName);
+        searchIn ("File Name", "kick");
+        settleSearch();
+        ASSERT_EQ (shownIds(), texts ({ "1" }));
+
+        chooseInSearchList (c.name);
+
+        if (c.searched)
+            bar.textEditorReturnKeyPressed (bar.searchEditor);
+
+        ASSERT_EQ (bar.attributeCombo->getText(), juce::String (c.name));
+        rename (c.attId, c.newName);
+
+        // Before any view has refreshed.
+        EXPECT_EQ (bar.attributeCombo->getText(), juce::String (c.newName));
+        EXPECT_TRUE (searchListNames().contains (c.newName));
+        EXPECT_FALSE (searchListNames().contains (c.name));
+
+        settleSearch();
+        EXPECT_EQ (bar.attributeCombo->getText(), juce::String (c.newName));
+        EXPECT_EQ (selectedSearch(), juce::String (c.searched ? c.newName : "File Name"));
+        EXPECT_EQ (bar.searchEditor.getText(), "kick");
+
+        // Return searches the chosen entry.
+        bar.textEditorReturnKeyPressed (bar.searchEditor);
+        EXPECT_EQ (selectedSearch(), juce::String (c.newName));
     }
 }
 
