@@ -247,3 +247,54 @@ void SablecordAudioProcessor::applySearch (const juce::String& attributeName, co
         return false;
     });
 }
+
+void SablecordAudioProcessor::runSearch (const juce::String& attributeName, bool everyAttribute, const juce::String& text)
+{
+    {
+        // A chunk taken meanwhile holds the whole search or none of it.
+        const juce::ScopedLock sl (stateLock);
+        fromSearch = true;
+        selectedSearch = attributeName;
+        searchString = text;
+        searchAllAttributes = everyAttribute;
+
+        updateFilterSelection ("resetall", {}, {});
+
+        for (auto* group : filterSelections)
+            if (group->size() > 1)
+                group->removeRange (1, group->size() - 1);
+    }
+
+    filtersNeedRefresh = true;
+    tableNeedsRefresh = true;
+}
+
+void SablecordAudioProcessor::endSearchOnAttribute (const juce::String& attId)
+{
+    juce::String name;
+
+    for (auto* attribute : attributeRows)
+        if (attribute != nullptr && (*attribute)[0] == attId)
+            name = (*attribute)[1];
+
+    const bool searching = fromSearch;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (name.isEmpty() || searchAllAttributes || selectedSearch != name)
+            return;
+
+        // Filters in force: no search to end, only the list's choice goes with the attribute.
+        if (! searching)
+        {
+            selectedSearch = "All attributes";
+            searchAllAttributes = true;
+        }
+    }
+
+    if (searching)
+        runSearch ("All attributes", true, {});
+
+    searchNeedsRefresh = true;
+}

@@ -104,9 +104,14 @@ void ChangingAttsThread::finish()
     else if (jobCode == "delAtt")
     {
         if (stored)
+        {
+            processor->endSearchOnAttribute (firstArgument);
             processor->removeFilterSelectionGroup (firstArgument);
+        }
         else
+        {
             Alerts::showAsync (*processor, "Error deleting attribute", {});
+        }
     }
     else if (jobCode == "rnmExt")
     {

@@ -5,7 +5,7 @@
 // One bulk catalogue change behind the progress overlay, named by a job code:
 //   "chngAtt"  column (first) := value (second) for the selected files
 //   "chngComm" comments of the shown rows and column (first) := text (second) for the selection
-//   "delAtt"   deletes the user attribute first
+//   "delAtt"   deletes the user attribute first; a search in force on it ends
 //   "rnmExt"   renames extension set: first = id + "rrr" + new name, second = old name
 //   "delExt"   deletes extension set first, named second
 // Any other code does nothing.

@@ -153,6 +153,13 @@ public:
     // Shown rows through filters or search (catalogue/VisibleRows.cpp)
     void rebuildVisibleRows();
     void applySearch (const juce::String& attributeName, const juce::String& text);
+    // A search run (the search bar's Return and reset): stores the search, search mode on, drops
+    // every filter selection since the two exclude each other, and flags the views.
+    void runSearch (const juce::String& attributeName, bool everyAttribute, const juce::String& text);
+    // The attribute attId is being deleted: a search in force on it ends as the bar's reset
+    // would end it, with "All attributes" chosen. Reads its name from attributeRows, so call
+    // it before they are reloaded.
+    void endSearchOnAttribute (const juce::String& attId);
 
     // What an edited attribute value means for the views and the filter selections
     // (catalogue/EditedValues.cpp). flagViewsAffectedByAttribute is true when the main table

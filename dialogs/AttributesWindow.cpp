@@ -3,6 +3,8 @@
 #include "core/ChangingAttsThread.h"
 #include "core/PluginProcessor.h"
 #include "mainwindow/LookAndFeel.h"
+#include "mainwindow/MainPanel.h"
+#include "mainwindow/PluginEditor.h"
 
 using Look = myLookAndFeelClass;
 using Window = attributesWindowClass;
@@ -476,10 +478,15 @@ void Window::EditableTextCustomComponent::textWasEdited()
             proc.selectedSearch = name;
     }
 
+    // The search list is renamed in place rather than rebuilt from the last search run, which
+    // would drop a choice not searched yet.
+    if (auto* editor = dynamic_cast<SablecordProcessorEditor*> (proc.getActiveEditor()))
+        if (editor->mainPanel != nullptr)
+            editor->mainPanel->searchBar.followAttributeRename (old, name);
+
     proc.filtersNeedRefresh = true;
     proc.columnsChanged = true;
     proc.tableNeedsRefresh = true;
-    proc.searchNeedsRefresh = true;
 }
 
 void Window::EditableTextCustomComponent::paint (juce::Graphics& g)

@@ -125,26 +125,10 @@ void SearchFilterClass::textEditorReturnKeyPressed (juce::TextEditor& editor)
         return;
 
     attributeChoiceChanged = false;
-    p.fromSearch = true;
 
     const auto cleaned = SablecordAudioProcessor::sanitizeName (editor.getText());
-    {
-        const juce::ScopedLock sl (p.stateLock);
-        p.selectedSearch = attributeCombo->getText();
-        p.searchString = cleaned;
-    }
-    p.searchAllAttributes = attributeCombo->getSelectedId() == 1;
+    p.runSearch (attributeCombo->getText(), attributeCombo->getSelectedId() == 1, cleaned);
     editor.setText (cleaned, true);
-
-    // Search and filters exclude each other.
-    p.updateFilterSelection ("resetall", {}, {});
-
-    for (auto* group : p.filterSelections)
-        if (group->size() > 1)
-            group->removeRange (1, group->size() - 1);
-
-    p.filtersNeedRefresh = true;
-    p.tableNeedsRefresh = true;
 
     // A reset asked for before this run must not empty the field under the search now in
     // force; the attribute list it may have asked for is read again here.
@@ -190,6 +174,20 @@ void SearchFilterClass::timerCallback()
     showResetButton (storedText.isNotEmpty());
     resized();
     p.searchNeedsRefresh = false;
+}
+
+void SearchFilterClass::followAttributeRename (const juce::String& oldName, const juce::String& newName)
+{
+    auto& combo = *attributeCombo;
+    // Read first: the box counts its item as chosen only while it shows the item's text.
+    const auto chosen = combo.getSelectedId();
+
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == oldName)
+            combo.changeItemText (combo.getItemId (i), newName);
+
+    // Choosing it again shows its new text.
+    combo.setSelectedId (chosen, juce::dontSendNotification);
 }
 
 void SearchFilterClass::rebuildAttributeChoice()

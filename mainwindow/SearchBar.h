@@ -26,6 +26,10 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override {}
 
+    // An attribute renamed in the catalogue: its entry takes the new name at once, and what is
+    // chosen in the list stays chosen.
+    void followAttributeRename (const juce::String& oldName, const juce::String& newName);
+
     // The choice of attribute: "All attributes" (id 1), then each searchable attribute.
     class filterComboBoxClass : public juce::ComboBox,
                                 public juce::ComboBox::Listener

@@ -115,6 +115,55 @@ namespace
             return names;
         }
 
+        // Picks an entry of the search list as a click does.
+        void chooseInSearchList (const juce::String& attribute)
+        {
+            auto& combo = *panel().searchBar.attributeCombo;
+
+            for (int i = 0; i < combo.getNumItems(); ++i)
+                if (combo.getItemText (i) == attribute)
+                    combo.setSelectedItemIndex (i, juce::sendNotificationSync);
+        }
+
+        // Chooses the attribute, types the text and presses Return.
+        void searchIn (const juce::String& attribute, const juce::String& text)
+        {
+            auto& bar = panel().searchBar;
+            chooseInSearchList (attribute);
+            bar.searchEditor.setText (text, false);
+            bar.textEditorReturnKeyPressed (bar.searchEditor);
+        }
+
+        // The filter panel first, then the search bar, as their timers do.
+        void settleSearch()
+        {
+            filters().timerCallback();
+            panel().searchBar.timerCallback();
+            settleViews();
+        }
+
+        juce::String selectedSearch()
+        {
+            const juce::ScopedLock sl (processor->stateLock);
+            return processor->selectedSearch;
+        }
+
+        // The search as the host state chunk holds it now: selectedsearch, searchstring,
+        // fromsearch, searchcategory.
+        juce::StringArray searchInChunk()
+        {
+            juce::MemoryBlock chunk;
+            processor->getStateInformation (chunk);
+            auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8,
+                                                               (int) chunk.getSize() - 9));
+            juce::StringArray values;
+
+            for (auto* name : { "selectedsearch", "searchstring", "fromsearch", "searchcategory" })
+                values.add (xml != nullptr ? xml->getStringAttribute (name, "<none>") : "<no chunk>");
+
+            return values;
+        }
+
         juce::StringArray mainTableColumnNames()
         {
             juce::StringArray names;
@@ -452,7 +501,8 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
         EXPECT_EQ (processor->filtersNeedRefresh.load(), changed);
         EXPECT_EQ (processor->columnsChanged.load(), changed);
         EXPECT_EQ (processor->tableNeedsRefresh.load(), changed);
-        EXPECT_EQ (processor->searchNeedsRefresh.load(), changed);
+        // The search list is renamed in place, without the search bar's reset.
+        EXPECT_FALSE (processor->searchNeedsRefresh.load());
         current = c.stored;
     }
 
@@ -463,22 +513,7 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
 TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
 {
     auto& bar = panel().searchBar;
-    auto searchIn = [&bar] (const juce::String& attribute, const juce::String& text)
-    {
-        for (int i = 0; i < bar.attributeCombo->getNumItems(); ++i)
-            if (bar.attributeCombo->getItemText (i) == attribute)
-                bar.attributeCombo->setSelectedItemIndex (i, juce::sendNotificationSync);
-
-        bar.searchEditor.setText (text, false);
-        bar.textEditorReturnKeyPressed (bar.searchEditor);
-    };
-    // The filter panel first, then the search bar, as their timers do.
-    auto settle = [this, &bar]
-    {
-        filters().timerCallback();
-        bar.timerCallback();
-        settleViews();
-    };
+    auto settle = [this] { settleSearch(); };
 
     openManager();
     settle();
@@ -508,6 +543,56 @@ TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
     {
         const juce::ScopedLock sl (processor->stateLock);
         EXPECT_EQ (processor->selectedSearch, "Tone");
+    }
+}
+
+// Whether the entry chosen in the search list was searched or not, a rename shows in the list as
+// soon as it is stored, and the entry stays chosen under its new name.
+TEST_F (AttributesManager, ARenameShowsInTheSearchListAtOnceKeepingWhatIsChosen)
+{
+    struct Case
+    {
+        const char* attId;
+        const char* name;
+        const char* newName;
+        bool searched;
+    } cases[] = {
+        { "att_Zed", "Zed", "Hue", false },
+        { "att_Alpha", "Alpha", "Tint", true },
+    };
+
+    auto& bar = panel().searchBar;
+    openManager();
+    settleSearch();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.newName);
+        searchIn ("File Name", "kick");
+        settleSearch();
+        ASSERT_EQ (shownIds(), texts ({ "1" }));
+
+        chooseInSearchList (c.name);
+
+        if (c.searched)
+            bar.textEditorReturnKeyPressed (bar.searchEditor);
+
+        ASSERT_EQ (bar.attributeCombo->getText(), juce::String (c.name));
+        rename (c.attId, c.newName);
+
+        // Before any view has refreshed.
+        EXPECT_EQ (bar.attributeCombo->getText(), juce::String (c.newName));
+        EXPECT_TRUE (searchListNames().contains (c.newName));
+        EXPECT_FALSE (searchListNames().contains (c.name));
+
+        settleSearch();
+        EXPECT_EQ (bar.attributeCombo->getText(), juce::String (c.newName));
+        EXPECT_EQ (selectedSearch(), juce::String (c.searched ? c.newName : "File Name"));
+        EXPECT_EQ (bar.searchEditor.getText(), "kick");
+
+        // Return searches the chosen entry.
+        bar.textEditorReturnKeyPressed (bar.searchEditor);
+        EXPECT_EQ (selectedSearch(), juce::String (c.newName));
     }
 }
 
@@ -592,6 +677,74 @@ TEST_F (AttributesManager, DeletingAsksFirstAndThenDropsTheColumnKeepingEveryRow
     EXPECT_FALSE (searchListNames().contains ("Mood"));
     EXPECT_TRUE (searchListNames().contains ("Zed"));
 }
+
+// Mood is deleted with a search run before: one in Mood ends as the bar's reset would end it,
+// with the list back at "All attributes"; another stays in force.
+struct SearchWhenDeleted
+{
+    const char* name;
+    const char* attribute;
+    const char* text;
+    bool endedByFilterPanel;
+    std::vector<const char*> chunkAfter;   // selectedsearch, searchstring, fromsearch, searchcategory
+    const char* fieldAfter;
+    std::vector<juce::String> shownAfter;
+
+    friend void PrintTo (const SearchWhenDeleted& c, std::ostream* os) { *os << c.name; }
+};
+
+class AttributesManagerSearch : public AttributesManager,
+                                public ::testing::WithParamInterface<SearchWhenDeleted>
+{
+};
+
+TEST_P (AttributesManagerSearch, DeletingTheSearchedAttributeEndsItsSearchAndOnlyIt)
+{
+    const auto& c = GetParam();
+    auto& bar = panel().searchBar;
+    openManager();
+    settleSearch();
+
+    searchIn (c.attribute, c.text);
+    settleSearch();
+
+    if (c.endedByFilterPanel)
+    {
+        filters().buttonClicked (&filters().resetButton);
+        settleSearch();
+    }
+
+    answers->answers = { 1 };
+    toggleCell ("att_Mood", 9)->deleteButton.triggerClick();
+    answers->settle();
+    pumpUntil ([this] { return ! columnNames().contains ("att_Mood") && processor->modalJobsRunning.load() == 0; }, 10000);
+    ASSERT_FALSE (columnNames().contains ("att_Mood"));
+
+    // A host asking now gets the search as it is after the deletion.
+    EXPECT_EQ (searchInChunk(), juce::StringArray (c.chunkAfter.data(), (int) c.chunkAfter.size()));
+
+    settleSearch();
+    EXPECT_EQ (shownIds(), juce::StringArray (c.shownAfter.data(), (int) c.shownAfter.size()));
+    EXPECT_EQ (bar.searchEditor.getText(), juce::String (c.fieldAfter));
+    EXPECT_EQ (bar.resetButton.isVisible(), juce::String (c.fieldAfter).isNotEmpty());
+    EXPECT_FALSE (searchListNames().contains ("Mood"));
+    EXPECT_NE (bar.attributeCombo->getSelectedId(), 0);
+    EXPECT_EQ (bar.attributeCombo->getText(), juce::String (c.chunkAfter[0]));
+
+    auto* window = processor->attributesManagerWindow.get();
+    window->buttonClicked (&window->closeButton);
+    pump (100);
+    EXPECT_TRUE (writeScreenshot (*editor, "search-after-deleting-mood-" + juce::String (c.name) + ".png").isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    AttributesManager, AttributesManagerSearch,
+    ::testing::Values (
+        SearchWhenDeleted { "InMood", "Mood", "dark", false, { "All attributes", "", "1", "1" }, "", { "1", "2" } },
+        SearchWhenDeleted { "InMoodEndedByTheFilterPanel", "Mood", "dark", true, { "All attributes", "", "0", "1" }, "", { "1", "2" } },
+        SearchWhenDeleted { "InZed", "Zed", "z", false, { "Zed", "z", "1", "0" }, "z", { "1" } },
+        SearchWhenDeleted { "InAllAttributes", "All attributes", "kick", false, { "All attributes", "kick", "1", "1" }, "kick", { "1" } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (AttributesManager, CellsRebuiltDuringTheQuestionStillDeleteTheAttributeAsked)
 {
