@@ -304,6 +304,56 @@ TEST_F (KeysBack, AfterANoticesOkTheTableHasTheKeys)
     }
 }
 
+// Keys given back to the search field keep its text and caret: "ab" typed, something put up over
+// the window and ended, then "cd" gives "abcd". A click or Tab into it from elsewhere still
+// selects what it holds.
+TEST_F (KeysBack, TheSearchFieldGetsTheKeysBackWithItsCaret)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> openAndEnd;
+    };
+
+    const Case cases[] = {
+        { "the Attributes Manager from the settings menu", [this]
+          {
+              chooseFromSettingsMenu (1);
+              pumpUntil ([this] { return processor->attributesManagerWindow != nullptr; });
+              pump (100);
+              closeDialog (processor->attributesManagerWindow);
+          } },
+        { "a notice", [this]
+          {
+              processor->showMessage ("Cannot rename file", {}, "Ok");
+              clickOk();
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tableHasKeysOn (0);
+        clickAt (searchField(), searchField().getLocalBounds().getCentre());
+        type ("ab");
+        ASSERT_EQ (searchField().getText(), "ab");
+
+        c.openAndEnd();
+        EXPECT_TRUE (searchField().hasKeyboardFocus (false));
+        type ("cd");
+        EXPECT_EQ (searchField().getText(), "abcd");
+    }
+
+    // Tab into it from the component before it.
+    auto* before = searchField().createKeyboardFocusTraverser()->getPreviousComponent (&searchField());
+    ASSERT_NE (before, nullptr);
+    before->grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (searchField().hasKeyboardFocus (false));
+    type ("x");
+    EXPECT_EQ (searchField().getText(), "x");
+}
+
 namespace
 {
     // Rows enough that a value typed for all of them is stored by a job under its overlay.
