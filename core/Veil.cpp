@@ -23,16 +23,33 @@ Veil::Host* Veil::hostOf (juce::Component& inside)
     return nullptr;
 }
 
+juce::Component* Veil::keysIn (juce::Component& window)
+{
+    auto inWindow = [&window] (juce::Component* c) { return c != nullptr && (c == &window || window.isParentOf (c)); };
+
+    if (auto* focused = getCurrentlyFocusedComponent(); inWindow (focused))
+        return focused;
+
+    if (auto* peer = window.getPeer())
+        if (auto* last = peer->getLastFocusedSubcomponent(); last != &window && inWindow (last) && last->getWantsKeyboardFocus())
+            return last;
+
+    return nullptr;
+}
+
 void Veil::takeKeys (juce::Component* keysBefore)
 {
     if (! hasKeyboardFocus (true))
     {
-        auto* before = keysBefore != nullptr ? keysBefore : getCurrentlyFocusedComponent();
+        auto* host = getParentComponent() != nullptr ? hostOf (*getParentComponent()) : nullptr;
+        auto* before = keysBefore;
+
+        if (before == nullptr)
+            before = host != nullptr ? keysIn (host->window) : getCurrentlyFocusedComponent();
 
         // Opened from a pop-up menu: nothing has the keys while a menu is up.
-        if (before == nullptr)
-            if (auto* host = getParentComponent() != nullptr ? hostOf (*getParentComponent()) : nullptr)
-                before = host->keysBeforeMenu.getComponent();
+        if (before == nullptr && host != nullptr)
+            before = host->keysBeforeMenu.getComponent();
 
         if (before != nullptr && before != this && ! isParentOf (before))
             focusBefore = before;
@@ -47,10 +64,20 @@ juce::Component* Veil::keysToGiveBack() const
     auto* focused = getCurrentlyFocusedComponent();
     bool hasKeys = focused == this || isParentOf (focused);
 
-    // A menu opened inside the veil has them meanwhile.
     if (focused == nullptr && getParentComponent() != nullptr)
+    {
         if (auto* host = hostOf (*getParentComponent()))
+        {
+            // A menu opened inside the veil has them meanwhile.
             hasKeys = host->menusUp > 0 && isParentOf (host->keysBeforeMenu.getComponent());
+
+            // The window lost the focus while the veil had them (to a host that keeps it): a click
+            // on the veil, which brings the window's focus back, still finds them the veil's.
+            if (auto* keys = keysIn (host->window); ! hasKeys && (keys == this || isParentOf (keys)))
+                if (auto* peer = host->window.getPeer())
+                    hasKeys = peer->isFocused();
+        }
+    }
 
     return hasKeys ? focusBefore.getComponent() : nullptr;
 }
@@ -155,8 +182,8 @@ void Veil::showMenu (juce::Component& from, juce::PopupMenu menu, const juce::Po
         window = &host->window;
         ++host->menusUp;
 
-        if (auto* focused = getCurrentlyFocusedComponent())
-            host->keysBeforeMenu = focused;
+        if (auto* keys = keysIn (host->window))
+            host->keysBeforeMenu = keys;
     }
 
     menu.showMenuAsync (options, [window, chosen = std::move (chosen)] (int result)

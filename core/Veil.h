@@ -63,6 +63,11 @@ public:
 private:
     static Host* hostOf (juce::Component& inside);
 
+    // What has the keys in this window: the focused component, or, while the window has lost the
+    // focus (to a menu, or to a host that keeps it and passes the keys on), the one the window
+    // gives them back to.
+    static juce::Component* keysIn (juce::Component& window);
+
     // Focus that moves behind the veil while it is up (a timer, the window regaining the focus)
     // comes back to it.
     struct FocusGuard : juce::FocusChangeListener

@@ -67,6 +67,8 @@ TableDemoComponent::TableDemoComponent (SablecordAudioProcessor* p)
     auto header = std::make_unique<myMainTableHeaderClass> (table);
     addAndMakeVisible (table);
     table.setModel (this);
+    // First of the panel's: the window's keys go to the table by default.
+    table.setExplicitFocusOrder (1);
     addAndMakeVisible (rightPanel);
     addAndMakeVisible (searchBar);
     settingsButton.setBounds (0, 8, 200, 22);

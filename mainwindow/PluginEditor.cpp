@@ -99,6 +99,9 @@ void SablecordProcessorEditor::buildMainWindow()
     addAndMakeVisible (*leftPanel);
     addAndMakeVisible (layoutBar);
     addAndMakeVisible (*mainPanel);
+    // The window's keys go to the main panel's table when nothing in it has them: as the window
+    // first gets the focus, and as something put up over it ends that nothing had them before.
+    mainPanel->setExplicitFocusOrder (1);
 
     // Built later than a message already shown, which stays in front.
     for (auto* overlay : overlays())

@@ -62,6 +62,14 @@ void SearchFilterClass::filterComboBoxClass::comboBoxChanged (juce::ComboBox*)
 }
 
 //==============================================================================
+void SearchFilterClass::SearchField::focusGained (FocusChangeType cause)
+{
+    setSelectAllWhenFocused (cause == focusChangedByMouseClick || cause == focusChangedByTabKey);
+    juce::TextEditor::focusGained (cause);
+    setSelectAllWhenFocused (true);
+}
+
+//==============================================================================
 SearchFilterClass::SearchFilterClass (SablecordAudioProcessor* p)
     : processor (p)
 {

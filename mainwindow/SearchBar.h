@@ -46,11 +46,20 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (filterComboBoxClass)
     };
 
+    // The search text. A click or Tab into it selects what it holds; keys given back to it (after
+    // something put up over the window, or with the window's focus) keep its caret, so typing
+    // goes on where the user left off.
+    class SearchField : public juce::TextEditor
+    {
+    public:
+        void focusGained (FocusChangeType cause) override;
+    };
+
     static constexpr int refreshPeriodMs = 5000;
 
     bool attributeChoiceChanged = false;
     SablecordAudioProcessor* processor;
-    juce::TextEditor searchEditor;
+    SearchField searchEditor;
     std::unique_ptr<juce::DrawableButton> searchIcon;
     juce::TextButton resetButton;
     std::unique_ptr<filterComboBoxClass> attributeCombo;

@@ -12,6 +12,7 @@
 #include "host/EventLoopHost.h"
 #include "host/HostChunks.h"
 #include "host/HostFixtures.h"
+#include "host/HostWindows.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -68,6 +69,12 @@ namespace
     constexpr int statusBarX = 500, statusBarY = 686;
     // The notice about the missing font, over the middle of the window.
     constexpr int noticeButtonX = 549, noticeButtonY = 440;
+    // The SETTINGS button and the left of its menu's items; the table's File Name heading; the
+    // player's empty area; the Mood value of the attribute panel while several rows are selected.
+    constexpr int settingsX = 906, settingsY = 16, menuItemX = 945;
+    constexpr int fileNameHeaderX = 267, headerY = 40;
+    constexpr int playerX = 551, playerY = 559;
+    constexpr int moodX = 1014, moodY = 59;
 
     // The rows a search finds among 300 loops, as the chunk holds a selection of one (its catalogue
     // id and a comma).
@@ -85,7 +92,11 @@ namespace
                          "SELECT 'Loop ' || i, '/nowhere/loop' || i || '.wav', 'Audio WAV file', '' FROM n;"
                          "INSERT INTO mainTable (file_name,full_path,type,comments) VALUES "
                          "('Saw lead', '" + path + "', 'Document', ''),"
-                         "('Saw bass', '" + path + "', 'Document', '');";
+                         "('Saw bass', '" + path + "', 'Document', '');"
+                         // A value list shown in the attribute panel only, to type a value for many rows.
+                         "ALTER TABLE mainTable ADD att_Mood TEXT;"
+                         "INSERT INTO attTable (att_id,att_name,type,in_filter,in_table,in_att,in_search) "
+                         "VALUES ('att_Mood','Mood','combo','0','0','1','0');";
         bool ok = sqlite3_open (catalogue.c_str(), &db) == SQLITE_OK
                && sqlite3_exec (db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close (db);
@@ -127,10 +138,15 @@ namespace
     // that passes the keys, or on an event-loop thread of the host's own.
     enum class EditorThread { keys, eventLoop };
 
+    // Where the X focus stays after a click into the editor: with the editor, or (Ardour with its
+    // keyboard-focus switch on) back on the host's top-level, which passes the keys on.
+    enum class HostFocus { followsClicks, keptByTheHost };
+
     // The plug-in's editor in a host window, with a second window of the host's beside it.
     struct EditorWindow
     {
-        explicit EditorWindow (EditorThread editorThread = EditorThread::keys)
+        explicit EditorWindow (EditorThread editorThread = EditorThread::keys, HostFocus focus = HostFocus::followsClicks)
+            : hostKeepsTheFocus (focus == HostFocus::keptByTheHost)
         {
             display = XOpenDisplay (nullptr);
 
@@ -154,6 +170,12 @@ namespace
             XMapWindow (display, parent);
             XMapWindow (display, hostsOther);
             XSync (display, False);
+
+            if (hostKeepsTheFocus)
+            {
+                XSetInputFocus (display, parent, RevertToParent, CurrentTime);
+                XSync (display, False);
+            }
 
             if (editorThread == EditorThread::eventLoop)
             {
@@ -249,11 +271,16 @@ namespace
             return focus;
         }
 
-        bool focusIsInEditor()
+        bool focusIsInEditor() { return focusIsWithin (parent); }
+
+        // The X focus is on the editor's own window, not on the host's around it.
+        bool editorHoldsTheFocus() { return focusIsWithin (editorWindow()); }
+
+        bool focusIsWithin (::Window window)
         {
             for (auto w = focusWindow(); w != None && w != PointerRoot;)
             {
-                if (w == parent)
+                if (w == window)
                     return true;
 
                 ::Window root, itsParent, *children = nullptr;
@@ -271,7 +298,8 @@ namespace
             return false;
         }
 
-        // A click into the editor; it has been taken once the editor holds the X focus.
+        // A click into the editor; it has been taken once the editor holds the X focus. A host that
+        // keeps the focus takes it back then.
         void click (int x, int y)
         {
             XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
@@ -279,9 +307,49 @@ namespace
             XTestFakeButtonEvent (display, 1, False, CurrentTime);
             XSync (display, False);
 
-            for (int i = 0; i < 100 && ! focusIsInEditor(); ++i)
+            for (int i = 0; i < 100 && ! (hostKeepsTheFocus ? editorHoldsTheFocus() : focusIsInEditor()); ++i)
                 idle (50ms);
 
+            idle (200ms);
+            takeTheFocusBackAfterAClick();
+        }
+
+        // A click on an item of the plug-in's pop-up menu, a top-level of its own. The pointer
+        // rests on the item first, which the menu then shows as the one a click chooses.
+        void clickMenuItem (int x, int y)
+        {
+            XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
+            XSync (display, False);
+            idle (300ms);
+            XTestFakeButtonEvent (display, 1, True, CurrentTime);
+            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+            XSync (display, False);
+            idle (300ms);
+            takeTheFocusBackAfterAClick();
+        }
+
+        // A host that keeps the focus takes it back after a click, but not from a menu the click
+        // opened: a framework menu closes as soon as its process loses the focus.
+        void takeTheFocusBackAfterAClick()
+        {
+            if (hostKeepsTheFocus && ! aMenuIsUp())
+                takeTheFocusBack();
+        }
+
+        bool aMenuIsUp()
+        {
+            for (auto& w : testhost::topLevelWindows (display))
+                if (w.mapped && w.window != parent && w.window != hostsOther)
+                    return true;
+
+            return false;
+        }
+
+        // The host puts the X focus back on its top-level that holds the editor.
+        void takeTheFocusBack()
+        {
+            XSetInputFocus (display, parent, RevertToParent, CurrentTime);
+            XSync (display, False);
             idle (200ms);
         }
 
@@ -403,6 +471,7 @@ namespace
         }
 
         testhost::HostSettings settings;
+        const bool hostKeepsTheFocus;
         Display* display = nullptr;
         ::Window parent = 0, hostsOther = 0, focusProxy = 0;
         bool hasTestExtension = false;
@@ -1093,4 +1162,167 @@ TEST (HostKeysAsArdour, AKeyAnsweredNoughtIsTypedOnceFromTheHostsXEvent)
     EXPECT_EQ (keyboard.sent, 3);
     EXPECT_TRUE (play (window, keyboard, { tap (returnKey) }));
     EXPECT_EQ (window.value ("searchstring"), "saw");
+}
+
+// Ardour with its keyboard-focus switch on keeps the X focus on its own window: a click into the
+// editor has it only for a moment, and the keys come as the host passes them on. What was put up
+// over the window gives them back as it ends, as in a window of its own.
+namespace
+{
+    const ArdourKey downKey { XK_Down, vkDown }, upKey { XK_Up, vkUp }, homeKey { XK_Home, vkHome };
+
+    int countOfRowsIn (const std::string& selection)
+    {
+        return (int) std::count (selection.begin(), selection.end(), ',');
+    }
+
+    // The rows the search "saw" finds shown, the first of them clicked: the table has the keys.
+    // Scrolled down first: the search's refresh brings the table back to the top, which the chunk
+    // shows.
+    void showTheSawRows (EditorWindow& window, ArdourKeyboard& keyboard)
+    {
+        window.wheelDown (tableX, tableY, 6);
+        ASSERT_TRUE (window.waitFor ([&] { return window.value ("verscroll") != "0"; }));
+        window.click (searchFieldX, searchFieldY);
+        ASSERT_TRUE (play (window, keyboard, taps ({ XK_s, XK_a, XK_w }) + std::vector<Step> { tap (returnKey) }));
+        ASSERT_TRUE (window.waitFor ([&] { return window.value ("verscroll") == "0"; }));
+        window.click (tableX, firstRowY);
+        const auto first = window.value ("selectedrow");
+        ASSERT_TRUE (first == sawLead || first == sawBass) << first;
+    }
+}
+
+// The font notice at the start, answered by the window's first click: the keys are the table's
+// (Down in a list without a selection selects its second row).
+TEST (HostKeysAsArdour, AfterTheFontNoticeAPassedDownMovesTheSelection)
+{
+    if (fontInstalled ("Arial Unicode MS"))
+        GTEST_SKIP() << "the font is installed: no notice comes";
+
+    EditorWindow window (EditorThread::eventLoop, HostFocus::keptByTheHost);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    ASSERT_FALSE (window.editorHoldsTheFocus());
+    ASSERT_EQ (window.value ("selectedrow"), "");
+
+    auto keyboard = window.ardourKeyboard();
+    EXPECT_TRUE (play (window, keyboard, { tap (downKey) }));
+    EXPECT_EQ (window.value ("selectedrow"), "2,");
+}
+
+// What the settings menu opened, ended again: the passed keys go back to what had them as the menu
+// opened, the table (Down and Up move its selection) or the search field, which keeps its text
+// and caret ("ab", a dialog or a notice, "cd" searches "abcd").
+TEST (HostKeysAsArdour, AfterWhatTheSettingsMenuOpenedEndsThePassedKeysGoBack)
+{
+    EditorWindow window (EditorThread::eventLoop, HostFocus::keptByTheHost);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    auto keyboard = window.ardourKeyboard();
+    showTheSawRows (window, keyboard);
+    const auto first = window.value ("selectedrow");
+    const auto second = first == sawLead ? sawBass : sawLead;
+
+    // The menu item, and the button that ends what it opened.
+    struct Case { const char* what; int itemY, endX, endY; };
+
+    auto openAndEnd = [&window] (const Case& c)
+    {
+        window.click (settingsX, settingsY);
+        ASSERT_TRUE (window.aMenuIsUp());
+        window.clickMenuItem (menuItemX, c.itemY);
+        ASSERT_FALSE (window.aMenuIsUp());
+        window.click (c.endX, c.endY);
+        ASSERT_FALSE (window.editorHoldsTheFocus());
+    };
+
+    const Case attributesManager { "the Attributes Manager", 40, 636, 555 };
+    // Its Ok takes no keys itself.
+    const Case scanNotice { "the notice of a library scan without a library folder", 91, 550, 404 };
+
+    struct Move { Case dialog; ArdourKey key; std::string selected; };
+
+    for (auto& move : { Move { attributesManager, downKey, second },
+                        Move { { "the Extensions Manager", 61, 636, 520 }, upKey, first },
+                        Move { { "Preferences", 121, 550, 450 }, downKey, second } })
+    {
+        SCOPED_TRACE (move.dialog.what);
+        openAndEnd (move.dialog);
+        EXPECT_TRUE (play (window, keyboard, { tap (move.key) }));
+        EXPECT_EQ (window.value ("selectedrow"), move.selected);
+    }
+
+    for (auto& c : { attributesManager, scanNotice })
+    {
+        SCOPED_TRACE (c.what);
+        // A click into the field from elsewhere selects what it holds. A click on the player's
+        // empty area leaves the keys where they are: once the host has taken the focus back,
+        // nothing in the window has them, and the field is what the window gives them back to.
+        window.click (statusBarX, statusBarY);
+        window.click (searchFieldX, searchFieldY);
+        ASSERT_TRUE (play (window, keyboard, taps ({ XK_a, XK_b })));
+        window.click (playerX, playerY);
+        openAndEnd (c);
+        EXPECT_TRUE (play (window, keyboard, taps ({ XK_c, XK_d }) + std::vector<Step> { tap (returnKey) }));
+        EXPECT_EQ (window.value ("searchstring"), "abcd");
+    }
+}
+
+// A value typed for many rows is stored by a job under its overlay. The value list's editor has
+// closed by then, so nothing had the keys before it: when it ends they are the table's, never
+// the search field's, where a letter typed next would replace the search. (The list's editor
+// keeps the X focus while it is typed into: a framework label closes its editor as its window
+// loses the focus.)
+TEST (HostKeysAsArdour, AfterTheOverlayOfAnEditOfManyRowsThePassedKeysAreTheTables)
+{
+    EditorWindow window (EditorThread::eventLoop);
+
+    if (! window.usable())
+        GTEST_SKIP() << "needs a display with the test extension";
+
+    ASSERT_TRUE (window.opened);
+    auto keyboard = window.ardourKeyboard();
+
+    // The rows by name from Z to A, which puts the saw rows (files there are) first; from the first,
+    // Shift+End selects them all.
+    window.click (fileNameHeaderX, headerY);
+    window.click (fileNameHeaderX, headerY);
+    window.focusTheHost (true);
+    ASSERT_TRUE (play (window, keyboard, { tap (homeKey) }));
+    ASSERT_EQ (window.value ("selectedrow"), sawLead);
+    ASSERT_TRUE (window.passOn (key (vkEnd, 1 /* Shift */)));
+    const auto rows = countOfRowsIn (window.value ("selectedrow"));
+    ASSERT_EQ (rows, 302);
+
+    auto storedWarm = [&window]
+    {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        int count = -1;
+
+        if (sqlite3_open ((window.settings.home / "catalogue.db").c_str(), &db) == SQLITE_OK
+            && sqlite3_prepare_v2 (db, "SELECT count(*) FROM mainTable WHERE att_Mood='warm'", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step (statement) == SQLITE_ROW)
+            count = sqlite3_column_int (statement, 0);
+
+        sqlite3_finalize (statement);
+        sqlite3_close (db);
+        return count;
+    };
+
+    // The value typed into the Mood list and Return, as passed on; then the host takes the focus.
+    window.click (moodX, moodY);
+    EXPECT_TRUE (play (window, keyboard, taps ({ XK_w, XK_a, XK_r, XK_m }) + std::vector<Step> { tap (returnKey) }));
+    ASSERT_TRUE (window.waitFor ([&] { return storedWarm() == rows; })) << storedWarm();
+    window.focusTheHost (true);
+
+    // A letter is not the table's to use, and Down moves its selection.
+    EXPECT_TRUE (play (window, keyboard, { tap (XK_q, 0), tap (downKey) }));
+    EXPECT_EQ (countOfRowsIn (window.value ("selectedrow")), 1);
 }
