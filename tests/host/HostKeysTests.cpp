@@ -173,7 +173,7 @@ namespace
 
             if (hostKeepsTheFocus)
             {
-                XSetInputFocus (display, parent, RevertToParent, CurrentTime);
+                XSetInputFocus (display, focusProxy, RevertToParent, CurrentTime);
                 XSync (display, False);
             }
 
@@ -348,7 +348,7 @@ namespace
         // The host puts the X focus back on its top-level that holds the editor.
         void takeTheFocusBack()
         {
-            XSetInputFocus (display, parent, RevertToParent, CurrentTime);
+            XSetInputFocus (display, focusProxy, RevertToParent, CurrentTime);
             XSync (display, False);
             idle (200ms);
         }
