@@ -29,9 +29,8 @@ threaded_tests='^(Host[A-Za-z]*|Preview[A-Za-z]*|[A-Za-z]*Jobs?|JobsOverEditor|M
 # The host safety tests preload a watch into a child process; they run in the other two builds.
 # The seeded mutation pass over audio files is there for memory faults (the release and the
 # address-sanitizer runs); under the thread sanitizer it would take many minutes. The test of the
-# passed keys after an edit's overlay runs in the other two builds: under the thread sanitizer's
-# slowdown the host's answers to them lag behind the window (keys answered unused still reach
-# the table as the host's X events).
+# passed keys after an edit's overlay runs in the other two builds: it needs the overlay to end
+# before the host takes the focus, which the thread sanitizer's slowdown turns around.
 not_threaded_tests='^(HostSafety\.|PreviewHostileFiles\.SeededMutants|HostKeysAsArdour\.AfterTheOverlayOfAnEditOfManyRows)'
 
 # Wall time of each part, and the processor time its commands used (the same on a busy machine).

@@ -41,8 +41,11 @@ namespace
     using namespace std::chrono_literals;
 
     // Far longer than any idle call takes, and far shorter than a user's answer or a long job.
-    // The sanitizers make every call several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers make every call several times slower; the thread sanitizer's, with the tests
+    // beside it, past a second at times.
+#if defined(__SANITIZE_THREAD__)
+    constexpr auto quickCall = 2000ms;
+#elif defined(__SANITIZE_ADDRESS__)
     constexpr auto quickCall = 1000ms;
 #else
     constexpr auto quickCall = 100ms;

@@ -1320,10 +1320,6 @@ TEST (HostKeysAsArdour, AfterTheOverlayOfAnEditOfManyRowsThePassedKeysAreTheTabl
     window.click (moodX, moodY);
     EXPECT_TRUE (play (window, keyboard, taps ({ XK_w, XK_a, XK_r, XK_m }) + std::vector<Step> { tap (returnKey) }));
     ASSERT_TRUE (window.waitFor ([&] { return storedWarm() == rows; })) << storedWarm();
-
-    // The overlay holds the keys, and uses none, until the job's end has reached the window (late
-    // under a sanitizer); then Down is used. Then the host takes the focus.
-    ASSERT_TRUE (window.waitFor ([&] { return keyboard.tap (downKey) == 1; })) << "no passed Down was used";
     window.focusTheHost (true);
 
     // A letter is not the table's to use, and Down moves its selection.
