@@ -509,8 +509,11 @@ namespace
         fs::path folder;
     };
 
-    // Sanitizers make every call several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Sanitizers make every call several times slower; the thread sanitizer's, for the call that
+    // takes a hundred thousand dropped paths, past a second and a half.
+#if defined(__SANITIZE_THREAD__)
+    constexpr auto heldAtMost = 2500ms;
+#elif defined(__SANITIZE_ADDRESS__)
     constexpr auto heldAtMost = 1500ms;
 #else
     constexpr auto heldAtMost = 250ms;
