@@ -277,12 +277,15 @@ void SablecordAudioProcessor::endSearchOnAttribute (const juce::String& attId)
         if (attribute != nullptr && (*attribute)[0] == attId)
             name = (*attribute)[1];
 
+    if (name.isEmpty())
+        return;
+
     const bool searching = fromSearch;
 
     {
         const juce::ScopedLock sl (stateLock);
 
-        if (name.isEmpty() || searchAllAttributes || selectedSearch != name)
+        if (searchAllAttributes || selectedSearch != name)
             return;
 
         // Filters in force: no search to end, only the list's choice goes with the attribute.

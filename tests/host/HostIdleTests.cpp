@@ -405,7 +405,7 @@ TEST (HostIdle, ARowsMenuAndItsQuestionLeaveEveryIdleCallQuickAndTheAnswerStillR
 
     EXPECT_EQ (countRows (host.catalogue), 2);
     ASSERT_TRUE (host.idle (1s));
-    std::fprintf (stderr, "LONGEST %d\n", (int) host.longest.count()); EXPECT_LT (host.longest.count(), quickCall.count());
+    EXPECT_LT (host.longest.count(), quickCall.count());
     EXPECT_FALSE (host.questionBox().has_value()) << "the question stayed";
 }
 

@@ -513,20 +513,19 @@ TEST_F (AttributesManager, RenamingStoresACleanNewNameAndRefusesTakenOnes)
 TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
 {
     auto& bar = panel().searchBar;
-    auto settle = [this] { settleSearch(); };
 
     openManager();
-    settle();
+    settleSearch();
     ASSERT_TRUE (searchListNames().contains ("Mood"));
 
     // A search in Mood is in force when Mood becomes Tone: it goes on finding Kick, and is kept
     // under the new name.
     searchIn ("Mood", "dark");
-    settle();
+    settleSearch();
     ASSERT_EQ (shownIds(), texts ({ "1" }));
 
     rename ("att_Mood", "Tone");
-    settle();
+    settleSearch();
 
     EXPECT_TRUE (searchListNames().contains ("Tone"));
     EXPECT_FALSE (searchListNames().contains ("Mood"));
@@ -535,15 +534,12 @@ TEST_F (AttributesManager, ARenameReachesTheSearchListAndTheSearchInForce)
 
     // A new search in the renamed attribute finds its rows.
     searchIn ("Tone", "z");
-    settle();
+    settleSearch();
     EXPECT_TRUE (shownIds().isEmpty());
     searchIn ("Tone", "dark");
-    settle();
+    settleSearch();
     EXPECT_EQ (shownIds(), texts ({ "1" }));
-    {
-        const juce::ScopedLock sl (processor->stateLock);
-        EXPECT_EQ (processor->selectedSearch, "Tone");
-    }
+    EXPECT_EQ (selectedSearch(), "Tone");
 }
 
 // Whether the entry chosen in the search list was searched or not, a rename shows in the list as
